@@ -1,0 +1,1 @@
+// placeholder: replaced as this library is written
