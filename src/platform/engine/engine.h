@@ -1,0 +1,103 @@
+#pragma once
+// The engine: owns every scene object and steps the game one frame at a time.
+//
+// Frame order of Engine::Step(realDt):
+//   0. time: read the time scale; deltaTime = realDt x timeScale; advance the clocks;
+//   1. deliver queued input and UI events (button presses, slider changes, touches);
+//   2. creation step of components created since the last frame, then the first-frame step
+//      (Start) of every shown, enabled component that has not had it;
+//   3. physics: move colliders, raise trigger-exit/enter and contact events;
+//   4. per-frame step (Update) of every shown, enabled, started component, in creation order;
+//   5. resume routines whose wait is over, then run delayed calls that are due; then the
+//      frame services (web request polling, advert networks);
+//   6. end of frame: destroy what was asked, then switch scenes when a load is due.
+// A time-scale change made during a frame therefore takes effect on the next frame.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/random.h"
+#include "platform/engine/ref.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/time.h"
+
+namespace engine {
+
+// A named builder that creates an object tree; Instantiate places a copy in the scene.
+struct Template {
+    std::string name;
+    std::function<GameObject*()> build;  // returns the root it created
+    bool valid() const { return static_cast<bool>(build); }
+};
+
+class Engine {
+public:
+    // Steps one frame of `realDt` seconds (see the frame order above).
+    static void Step(float realDt);
+    // Destroys every object, kept ones too, and resets time, the queues and the random seed.
+    // The build list and the registered hooks are kept.
+    static void Reset();
+
+    // Queues an event for phase 1 of the next frame.
+    static void PostInput(std::function<void()> event);
+    // Physics runs in phase 3 with the scaled step; registered by the physics module.
+    static void SetPhysicsStep(std::function<void(float scaledDt)> step);
+    // Called once a frame in phase 5 with the real step (web polling, advert networks).
+    static void AddFrameService(std::string name, std::function<void(float realDt)> service);
+
+    // Runs the creation step of components created since the last call (scene builders and
+    // Instantiate call it when they finish).
+    static void FlushAwake();
+    // Carries out a pending scene load now, between frames (scenario runner, tests).
+    static void ApplySceneLoadNow();
+
+    // Every live object, in creation order (kept ones included).
+    static std::vector<GameObject*> Objects();
+    // Root objects of the loaded scenes and the kept objects.
+    static std::vector<GameObject*> Roots();
+    // Objects and components alive now (for benchmarks and leak checks).
+    static std::size_t ObjectCount();
+    static std::size_t ComponentCount();
+    static std::size_t PendingRoutineWaits();
+};
+
+// Destroys at the end of this frame, or after `delaySeconds` of scaled game time.
+void Destroy(GameObject* object, float delaySeconds = 0);
+void Destroy(Component* component);
+// Keeps a root object (and its subtree) across scene changes.
+void DontDestroyOnLoad(GameObject* object);
+
+GameObject* Instantiate(const Template& t, Vec3 position, Quat rotation,
+                        GameObject* parent = nullptr);
+GameObject* Instantiate(const Template& t, Vec3 position = {}, Vec3 eulerDegrees = {},
+                        GameObject* parent = nullptr);
+
+// Active objects of loaded scenes (kept ones included) carrying `tag`.
+std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+GameObject* FindWithTag(std::string_view tag);
+// The first active object with that name.
+GameObject* FindObjectNamed(std::string_view name);
+
+namespace detail {
+std::vector<Component*> ActiveComponents();
+}
+// The first component of kind T on an active object, in creation order.
+template <class T>
+T* FindObjectOfType() {
+    for (Component* c : detail::ActiveComponents())
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+}
+template <class T>
+std::vector<T*> FindObjectsOfType() {
+    std::vector<T*> out;
+    for (Component* c : detail::ActiveComponents())
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+}
+
+}  // namespace engine

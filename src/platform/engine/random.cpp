@@ -1,0 +1,35 @@
+#include "platform/engine/random.h"
+
+namespace engine {
+
+void Random::InitState(std::uint32_t seed) {
+    seed_ = seed;
+    gen_.seed(seed);
+}
+
+std::uint32_t Random::seed() { return seed_; }
+
+std::uint32_t Random::Next() { return static_cast<std::uint32_t>(gen_()); }
+
+int Random::Range(int min, int max) {
+    if (max <= min) return min;
+    const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
+    // Rejection sampling so every value is equally likely.
+    const std::uint64_t limit = (std::uint64_t{1} << 32) - ((std::uint64_t{1} << 32) % span);
+    std::uint64_t r;
+    do {
+        r = Next();
+    } while (r >= limit);
+    return static_cast<int>(static_cast<std::int64_t>(min) + static_cast<std::int64_t>(r % span));
+}
+
+float Random::value() { return static_cast<float>(Next() / 4294967295.0); }
+
+float Random::Range(float min, float max) {
+    float v = min + (max - min) * value();
+    // Guard the ends against rounding past them.
+    float lo = min < max ? min : max, hi = min < max ? max : min;
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+}  // namespace engine
