@@ -1,0 +1,13 @@
+#pragma once
+// Screen facts the game's UI and power handling read.
+
+namespace engine {
+
+struct Screen {
+    static constexpr int width = 1280, height = 720;  // the reference UI layout size
+    static constexpr int NeverSleep = -1, SystemSetting = -2;
+    // How long the display may stay on without input; the game sets NeverSleep during play.
+    static int sleepTimeout;
+};
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+// Plain HTTP GET requests that run in the background on libcurl's multi interface. Nothing here
+// starts a thread: the engine calls PollAll once a frame from the main thread, which advances
+// every pending transfer without blocking. Bodies are returned as text.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+struct WebRequestOptions {
+    double timeoutSeconds = 10.0;  // whole transfer, connecting included
+    std::size_t maxBodyBytes = 64 * 1024;
+};
+
+class WebRequest {
+public:
+    // Starts a GET of `url`. Only http and https are fetched; any other scheme finishes at once
+    // as an error. The request stays registered until it finishes, so the caller may drop it.
+    static std::shared_ptr<WebRequest> Get(std::string url, WebRequestOptions options = {});
+
+    ~WebRequest();
+    WebRequest(const WebRequest&) = delete;
+    WebRequest& operator=(const WebRequest&) = delete;
+
+    // Finished: success, error, timeout, too large, or cancelled.
+    bool done() const { return done_; }
+    // Done with HTTP status 200..299 and a body within the limit.
+    bool ok() const { return done_ && error_.empty(); }
+    // HTTP status, 0 when no response came.
+    long status() const { return status_; }
+    // Body text ("" unless ok).
+    const std::string& body() const { return body_; }
+    // Short reason when !ok ("" when ok), e.g. "HTTP 404" or "timed out after 10 s".
+    const std::string& error() const { return error_; }
+    const std::string& url() const { return url_; }
+
+    // Stops a pending request; it ends as an error "cancelled". No effect once done.
+    void Cancel();
+
+    // Advances every pending request without blocking. The engine calls this once a frame.
+    static void PollAll();
+    static std::size_t Pending();
+    // Tests only: polls, blocking briefly in curl each time, until every request is done or
+    // `maxSeconds` of real time have passed.
+    static void WaitAll(double maxSeconds);
+
+private:
+    struct Token {
+        explicit Token() = default;
+    };
+    friend class WebRegistry;
+
+public:
+    // Public only so that std::make_shared can reach it; the Token keeps it out of other hands.
+    WebRequest(Token, std::string url, WebRequestOptions options);
+
+private:
+    // Ends the request with `error` ("" for success) and writes its one log line.
+    void Finish(std::string error);
+    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
+
+    std::string url_;
+    WebRequestOptions options_;
+    void* handle_ = nullptr;  // the CURL easy handle while the transfer runs
+    bool done_ = false;
+    bool overLimit_ = false;
+    long status_ = 0;
+    std::string body_;
+    std::string error_;
+    char curlError_[256] = {};
+};
+
+}  // namespace engine
