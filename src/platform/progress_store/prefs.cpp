@@ -1,0 +1,32 @@
+#include "platform/progress_store/prefs.h"
+
+#include "platform/progress_store/memory_store.h"
+
+namespace progress {
+namespace {
+
+std::unique_ptr<ProgressStore>& Slot() {
+    static std::unique_ptr<ProgressStore> store = std::make_unique<MemoryStore>();
+    return store;
+}
+
+}  // namespace
+
+int32_t Prefs::GetInt(std::string_view key, int32_t def) { return Slot()->GetInt(key, def); }
+void Prefs::SetInt(std::string_view key, int32_t value) { Slot()->SetInt(key, value); }
+
+std::string Prefs::GetString(std::string_view key, std::string_view def) {
+    return Slot()->GetString(key, def);
+}
+
+void Prefs::SetString(std::string_view key, std::string_view value) {
+    Slot()->SetString(key, value);
+}
+
+void Prefs::Use(std::unique_ptr<ProgressStore> store) {
+    Slot() = store ? std::move(store) : std::make_unique<MemoryStore>();
+}
+
+ProgressStore& Prefs::Store() { return *Slot(); }
+
+}  // namespace progress
