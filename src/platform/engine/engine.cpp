@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/audio.h"
 #include "platform/engine/engine_state.h"
 #include "platform/engine/web_request.h"
 
@@ -109,7 +110,8 @@ public:
         for (auto& r : list) {
             Component* c = r.get();
             if (!c || c->stage_ != Component::Stage::Awake) continue;
-            if (c->object_->activeInHierarchy() && c->enabled && !c->object_->destroying_) {
+            if (c->object_->destroyQueued_ || c->object_->destroying_) continue;  // never starts
+            if (c->object_->activeInHierarchy() && c->enabled) {
                 c->stage_ = Component::Stage::Started;
                 c->Start();
             } else {
@@ -144,6 +146,10 @@ public:
             std::erase_if(call->owner->invokes_, [call](const auto& p) { return p.get() == call; });
     }
     static int Scene(GameObject* g) { return g->scene_; }
+    static void MarkQueued(GameObject* g) {
+        g->destroyQueued_ = true;
+        for (GameObject* c : g->children_) MarkQueued(c);
+    }
 
     static void Awake(Component* c) {
         c->stage_ = Component::Stage::Awake;
@@ -226,7 +232,10 @@ void RunDelayedCalls() {
     while (!w.delayedDestroys.empty() && w.delayedDestroys.top().due <= Time::time + 1e-5) {
         auto entry = w.delayedDestroys.top();
         w.delayedDestroys.pop();
-        if (entry.object) w.destroyObjects.push_back(entry.object);
+        if (entry.object) {
+            EngineAccess::MarkQueued(entry.object.get());
+            w.destroyObjects.push_back(entry.object);
+        }
     }
 }
 
@@ -279,6 +288,9 @@ void SwitchScene(int index) {
     if (build) build();
     --w.buildDepth;
     Engine::FlushAwake();
+    // Objects that removed themselves while being created go before the scene's first frame.
+    RunDestroys();
+    EngineAccess::Compact();
 }
 
 void RunSceneLoads() {
@@ -378,6 +390,7 @@ void Engine::Reset() {
     Time::time = Time::realtimeSinceStartup = 0;
     Time::frameCount = 0;
     Random::InitState(12345u);
+    Audio::Clear();
 }
 
 void Engine::PostInput(std::function<void()> event) { W().input.push_back(std::move(event)); }
@@ -448,8 +461,10 @@ void Destroy(GameObject* object, float delaySeconds) {
     World& w = W();
     if (delaySeconds > 0)
         w.delayedDestroys.push({Time::time + delaySeconds, ++w.seq, Ref<GameObject>(object)});
-    else
+    else {
+        EngineAccess::MarkQueued(object);
         w.destroyObjects.emplace_back(object);
+    }
 }
 
 void Destroy(Component* component) {

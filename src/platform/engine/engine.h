@@ -38,7 +38,8 @@ class Engine {
 public:
     // Steps one frame of `realDt` seconds (see the frame order above).
     static void Step(float realDt);
-    // Destroys every object, kept ones too, and resets time, the queues and the random seed.
+    // Destroys every object, kept ones too, and resets time, the queues, the random seed and the
+    // record of played sounds.
     // The build list and the registered hooks are kept.
     static void Reset();
 
