@@ -1,1 +1,48 @@
-int main() { return 0; }
+// deerhunt: parses the command line, starts the game and runs it headless or plays a scenario.
+#include <iostream>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/cli.h"
+#include "app/headless.h"
+#include "app/scenario.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    auto parsed = app::ParseCommandLine(std::move(args));
+    if (auto* error = std::get_if<app::CliError>(&parsed)) {
+        std::cerr << error->message << '\n';
+        return error->exitCode;
+    }
+    const app::Options& options = std::get<app::Options>(parsed);
+    if (options.help) {
+        std::cout << app::Usage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << app::kVersionLine << '\n';
+        return 0;
+    }
+
+    // Read the scenario first, so that a wrong file name leaves the save folder alone.
+    std::optional<std::string> script;
+    if (!options.script.empty()) {
+        script = app::ReadScenarioFile(options.script, std::cerr);
+        if (!script) return app::kScenarioMalformed;
+    }
+
+    app::StartUp(options);
+    int status = 0;
+    if (script) {
+        status = app::RunScenario(*script, {options.seed, options.fps}, std::cout, std::cerr);
+    } else {
+        app::InstallStopSignals();
+        status =
+            app::RunHeadless({options.fps, options.seconds, [] { return app::StopSignalled(); }});
+        app::RestoreStopSignals();
+    }
+    app::ShutDown();
+    return status;
+}

@@ -25,6 +25,8 @@ struct BannerCore {
     bool ticking = false;
     Init init = Init::NotStarted;
     std::vector<std::function<void()>> initCallbacks;
+    // Loads asked for before initialisation completed; they start when it does.
+    std::vector<std::function<void()>> deferredLoads;
     std::vector<std::string> calls;
     std::vector<std::weak_ptr<TestBannerView>> banners;
     int bannerRequests = 0;
@@ -45,17 +47,18 @@ struct BannerCore {
             if (!alive) return;
             if (callback) callback();
         }
+        std::vector<std::function<void()>> loads = std::move(deferredLoads);
+        deferredLoads.clear();
+        for (auto& load : loads) {
+            if (!alive) return;
+            load();
+        }
     }
 
     // Decides a load request at the moment it is made: "" when it fills, else the error the
     // failed-to-load event will carry.
     std::string Decide(const std::string& what, const FillRule& rule, int& served) {
-        if (init != Init::Done) {
-            engine::Log::Error(what +
-                               ": load requested before the banner network finished "
-                               "initialising, it fails");
-            return "network not initialised";
-        }
+        (void)what;
         ++served;
         if (!script.failNext.empty()) {
             std::string error = std::move(script.failNext.front());
@@ -126,6 +129,22 @@ public:
             engine::Log::Debug(name_ + ": load ignored, one is already in flight");
             return;
         }
+        loading_ = true;
+        if (core->init != detail::BannerCore::Init::Done) {
+            // Like a real network, a request made before initialisation waits for it.
+            engine::Log::Debug(name_ + ": load waits for the banner network to initialise");
+            std::weak_ptr<TestBannerView> self = weak_from_this();
+            core->deferredLoads.push_back([self] {
+                if (auto view = self.lock(); view && !view->destroyed_) view->StartLoad();
+            });
+            return;
+        }
+        StartLoad();
+    }
+
+    void StartLoad() {
+        auto core = LiveCore(core_, name_, "load");
+        if (!core) return;
         std::string error;
         if (unitId_.empty()) {
             engine::Log::Error("banner with an empty unit id: load fails");
@@ -136,7 +155,6 @@ public:
         } else {
             error = core->Decide(name_, core->script.bannerFill, core->bannerRequests);
         }
-        loading_ = true;
         std::weak_ptr<TestBannerView> self = weak_from_this();
         core->queue.Schedule(core->Delay(core->script.loadDelay, "load delay"), [self, error] {
             auto view = self.lock();
@@ -211,6 +229,23 @@ public:
             engine::Log::Debug(name_ + ": load ignored, it is " + ToString(state_));
             return;
         }
+        state_ = InterstitialState::Loading;
+        if (core->init != detail::BannerCore::Init::Done) {
+            // Like a real network, a request made before initialisation waits for it.
+            engine::Log::Debug(name_ + ": load waits for the banner network to initialise");
+            std::weak_ptr<TestInterstitial> self = weak_from_this();
+            core->deferredLoads.push_back([self] {
+                if (auto ad = self.lock(); ad && ad->state_ == InterstitialState::Loading)
+                    ad->StartLoad();
+            });
+            return;
+        }
+        StartLoad();
+    }
+
+    void StartLoad() {
+        auto core = LiveCore(core_, name_, "load");
+        if (!core) return;
         std::string error;
         if (unitId_.empty()) {
             engine::Log::Error("interstitial with an empty unit id: load fails");
@@ -218,7 +253,6 @@ public:
         } else {
             error = core->Decide(name_, core->script.interstitialFill, core->interstitialRequests);
         }
-        state_ = InterstitialState::Loading;
         std::weak_ptr<TestInterstitial> self = weak_from_this();
         core->queue.Schedule(core->Delay(core->script.loadDelay, "load delay"), [self, error] {
             auto interstitial = self.lock();

@@ -254,7 +254,6 @@ TEST_F(BannerNetworkTest, BadRequestsFailFromTickWithAClearError) {
         {"empty unit id", "", AdSize::Banner(), true, "empty unit id"},
         {"zero width", "b", {0, 50}, true, "invalid banner size 0x50"},
         {"negative height", "b", {300, -1}, true, "invalid banner size 300x-1"},
-        {"before initialisation", "b", AdSize::Banner(), false, "network not initialised"},
     };
     for (const Case& c : cases) {
         Log::Clear();
@@ -273,6 +272,28 @@ TEST_F(BannerNetworkTest, BadRequestsFailFromTickWithAClearError) {
         EXPECT_EQ(*events, (std::vector<std::string>{"failed: " + c.error})) << c.name;
         EXPECT_FALSE(banner->loaded()) << c.name;
     }
+}
+
+TEST_F(BannerNetworkTest, LoadsAskedForBeforeInitialisationWaitForIt) {
+    TestBannerScript script;
+    script.initDelay = 1;
+    TestBannerNetwork network(script);
+    auto banner = network.CreateBanner("b", AdSize::Banner(), AdPosition::Bottom);
+    auto interstitial = network.CreateInterstitial("i");
+    Events events;
+    events.Watch(*banner);
+    banner->LoadAd();
+    interstitial->LoadAd();
+    Advance(network, 2);
+    EXPECT_TRUE((*events).empty()) << "nothing happens while the network is not started";
+    EXPECT_EQ(interstitial->state(), InterstitialState::Loading);
+
+    network.Initialize(nullptr);
+    Advance(network, 1.2);  // initialised at 1 s; the loads take their 0.5 s from then
+    EXPECT_TRUE((*events).empty());
+    Advance(network, 0.4);
+    EXPECT_EQ(*events, (std::vector<std::string>{"loaded"}));
+    EXPECT_TRUE(interstitial->IsLoaded());
 }
 
 TEST_F(BannerNetworkTest, ReloadingFromTheFailureCallbackTakesOneTickPerAttempt) {

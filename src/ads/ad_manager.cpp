@@ -1,0 +1,221 @@
+#include "ads/ad_manager.h"
+
+#include "platform/progress_store/prefs.h"
+
+using engine::Log;
+using progress::Prefs;
+
+void _AdManager::Listener::OnVideoReady(const std::string& placement) {
+    if (owner_) owner_->OnVideoAdsReady(placement);
+}
+void _AdManager::Listener::OnVideoStart(const std::string& placement) {
+    if (owner_) owner_->OnVideoAdsDidStart(placement);
+}
+void _AdManager::Listener::OnVideoError(const std::string& message) {
+    if (owner_) owner_->OnVideoAdsDidError(message);
+}
+void _AdManager::Listener::OnVideoFinish(const std::string& placement, ads::ShowResult result) {
+    if (owner_) owner_->OnVideoAdsDidFinish(placement, result);
+}
+
+_AdManager::~_AdManager() {
+    if (listening_) ads::Services::Video().RemoveListener(listener_.get());
+}
+
+bool _AdManager::AdsAllowed() {
+    return Prefs::GetString("CanShowAds", "true") != "false" &&
+           Prefs::GetString("noads", "false") != "true" &&
+           Prefs::GetString("RateUsRemoveAds", "false") != "true";
+}
+
+void _AdManager::Awake() {
+    if (instance && instance.get() != this) {
+        // A later scene brought its own controller: the kept one stays, this one goes at the end
+        // of the frame, before its first frame.
+        engine::Destroy(&gameObject());
+        RequestInterstitial(1);
+        RequestInterstitial(2);
+    } else {
+        engine::DontDestroyOnLoad(&gameObject());
+        instance = this;
+        show_bannerView_1();
+    }
+    if (banner3Requested) DestroyBanner3();
+}
+
+void _AdManager::Start() {
+    bannerView_1_android_ID = bannerView_2_android_ID = bannerView_3_android_ID = bannerUnit;
+    interstitialAd_1_android_ID = interstitialUnit_1;
+    interstitialAd_2_android_ID = interstitialUnit_2;
+    videoTestAds = false;
+
+    listener_ = std::make_unique<Listener>(this);
+    ads::Services::Video().AddListener(listener_.get());
+    listening_ = true;
+    ads::Services::Video().Initialize(videoAds_ID, videoTestAds);
+    showVideoNetworkAd();
+    if (AdsAllowed()) {
+        ads::Services::Banner().Initialize([] {});
+        RequestInterstitial(1);
+        RequestInterstitial(2);
+    }
+    showVideoNetworkAd();
+}
+
+void _AdManager::OnDestroy() {
+    if (listening_) {
+        ads::Services::Video().RemoveListener(listener_.get());
+        listening_ = false;
+    }
+    DestroyBanner3();
+}
+
+void _AdManager::RequestInterstitial(int slot) {
+    const std::string& unit = slot == 1 ? interstitialAd_1_android_ID : interstitialAd_2_android_ID;
+    auto ad = ads::Services::Banner().CreateInterstitial(unit);
+    engine::Ref<_AdManager> self(this);
+    if (slot == 1) {
+        ad->OnAdFailedToLoad = [self](const std::string&) {
+            if (self) self->interstitial_1_FailedToLoad();
+        };
+        ad->OnAdClosed = [self] {
+            if (self) self->interstitial_1_onAdClose();
+        };
+        interstitial_1 = ad;
+    } else {
+        ad->OnAdFailedToLoad = [self](const std::string&) {
+            if (self) self->interstitial_2_FailedToLoad();
+        };
+        ad->OnAdClosed = [self] {
+            if (self) self->interstitial_2_onAdClose();
+        };
+        interstitial_2 = ad;
+    }
+    ad->LoadAd();
+}
+
+void _AdManager::RequestBanner(int view) {
+    ads::AdSize size = view == 2 ? ads::AdSize{300, 50} : ads::AdSize::Banner();
+    const std::string& unit = view == 1   ? bannerView_1_android_ID
+                              : view == 2 ? bannerView_2_android_ID
+                                          : bannerView_3_android_ID;
+    auto banner = ads::Services::Banner().CreateBanner(unit, size, ads::AdPosition::Bottom);
+    engine::Ref<_AdManager> self(this);
+    if (view == 1) {
+        banner->OnAdFailedToLoad = [self](const std::string&) {
+            if (self) self->bannerView_1_FailedToLoad();
+        };
+        banner->OnAdLoaded = [self] {
+            if (self) self->bannerView_1_OnAdLoaded();
+        };
+        bannerView_1 = banner;
+    } else if (view == 2) {
+        banner->OnAdFailedToLoad = [self](const std::string&) {
+            if (self) self->bannerView_2_FailedToLoad();
+        };
+        banner->OnAdLoaded = [self] {
+            if (self) self->bannerView_2_OnAdLoaded();
+        };
+        bannerView_2 = banner;
+    } else {
+        banner->OnAdLoaded = [self] {
+            if (self) self->bannerView_3_OnAdLoaded();
+        };
+        bannerView_3 = banner;
+        banner3Requested = true;
+    }
+    banner->LoadAd();
+}
+
+void _AdManager::show_interstitial() {
+    if (!AdsAllowed()) return;
+    if (interstitial_1 && interstitial_1->IsLoaded()) {
+        interstitial_1->Show();
+        Log::Debug("imter 1");
+    } else if (interstitial_2 && interstitial_2->IsLoaded()) {
+        interstitial_2->Show();
+        Log::Debug("imter 2");
+    } else {
+        showVideoNetworkAd();
+    }
+}
+
+void _AdManager::show_bannerView_1() {
+    if (AdsAllowed()) RequestBanner(1);
+}
+
+void _AdManager::HideBanner_1() {
+    if (bannerView_1) bannerView_1->Hide();
+}
+
+void _AdManager::ShowHiddenBanner_1() {
+    if (bannerView_1) bannerView_1->Show();
+}
+
+void _AdManager::show_bannerView_2() {
+    if (AdsAllowed()) RequestBanner(2);
+}
+
+void _AdManager::show_bannerView_3() {
+    if (AdsAllowed()) RequestBanner(3);
+}
+
+void _AdManager::showVideoNetworkAd() {
+    if (AdsAllowed() && ads::Services::Video().IsReady(videoPlacement))
+        ads::Services::Video().Show(videoPlacement);
+}
+
+void _AdManager::showVideoNetworkRewardVideo() {
+    if (ads::Services::Video().IsReady(rewardedPlacement))
+        ads::Services::Video().Show(rewardedPlacement);
+}
+
+void _AdManager::showVideoNetworkBanner() { StartCoroutine(ShowBannerWhenInitialized()); }
+
+engine::Routine _AdManager::ShowBannerWhenInitialized() {
+    if (!AdsAllowed()) co_return;
+    while (!ads::Services::Video().IsInitialized()) co_await engine::WaitForSeconds(0.5f);
+    ads::Services::Video().ShowBanner(bannerPlacement);
+}
+
+void _AdManager::DestroyBanner3() {
+    // Only the request record is cleared: banner view 3 removes itself when it loads in the
+    // rating-check scene, and elsewhere it stays up as asked.
+    banner3Requested = false;
+}
+
+void _AdManager::interstitial_1_onAdClose() { RequestInterstitial(1); }
+void _AdManager::interstitial_2_onAdClose() { RequestInterstitial(2); }
+void _AdManager::interstitial_1_FailedToLoad() {}
+void _AdManager::interstitial_2_FailedToLoad() {}
+
+void _AdManager::BannerFallback() {
+    if (!bannner_1_failed) {
+        bannner_1_failed = true;
+        return;
+    }
+    showVideoNetworkBanner();
+    bannner_1_failed = false;
+}
+
+void _AdManager::bannerView_1_FailedToLoad() { BannerFallback(); }
+void _AdManager::bannerView_2_FailedToLoad() { BannerFallback(); }
+void _AdManager::bannerView_1_OnAdLoaded() {}
+void _AdManager::bannerView_2_OnAdLoaded() {}
+
+void _AdManager::bannerView_3_OnAdLoaded() {
+    if (engine::SceneManager::GetActiveScene().buildIndex == 2 && bannerView_3)
+        bannerView_3->Destroy();
+}
+
+void _AdManager::OnVideoAdsReady(const std::string&) {}
+void _AdManager::OnVideoAdsDidStart(const std::string&) {}
+void _AdManager::OnVideoAdsDidError(const std::string&) {}
+
+void _AdManager::OnVideoAdsDidFinish(const std::string& placement, ads::ShowResult result) {
+    if (placement != rewardedPlacement || result != ads::ShowResult::Finished) return;
+    int coins = Prefs::GetInt("DeerTotalcoin", 0);
+    // A game decision: a rewarded video watched to the end pays out coins.
+    Prefs::SetInt("DeerTotalcoin", coins + rewardedCoins);
+    Log::Debug("rewarded video finished: +" + std::to_string(rewardedCoins) + " coins");
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The command line of `deerhunt`: what the options are and how a list of words becomes them.
+// Parsing is a pure function so that it can be tested without starting processes.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace app {
+
+inline constexpr const char* kVersionLine = "deerhunt 0.1.0";
+
+struct Options {
+    bool help = false;      // --help: print the usage and stop
+    bool version = false;   // --version: print kVersionLine and stop
+    bool headless = false;  // --headless (the game runs headless in any case for now)
+    std::uint32_t seed = 1;
+    int fps = 60;
+    std::string saveDir;            // empty: progress::DefaultSaveDir()
+    std::optional<double> seconds;  // absent: run until stopped
+    std::string script;             // empty: no scenario
+};
+
+// A command line that cannot be run: `message` is one line for stderr, `exitCode` the status.
+struct CliError {
+    std::string message;
+    int exitCode = 2;
+};
+
+// Parses the words after the program name. `--opt value` and `--opt=value` both work; a later
+// option overrides an earlier one. `--help` and `--version` take effect where they stand, so
+// the words after them are not looked at.
+std::variant<Options, CliError> ParseCommandLine(std::vector<std::string> args);
+
+// The text `--help` prints.
+std::string Usage();
+
+}  // namespace app

@@ -1,0 +1,96 @@
+#include "app/headless.h"
+
+#include <cmath>
+#include <csignal>
+#include <limits>
+
+#include "platform/ad_services/ad_services.h"
+#include "platform/engine/engine.h"
+#include "platform/progress_store/progress_store.h"
+#include "scenes/build_list.h"
+
+namespace app {
+namespace {
+
+volatile std::sig_atomic_t stopFlag = 0;
+
+extern "C" void OnStopSignal(int) { stopFlag = 1; }
+
+}  // namespace
+
+void StartUp(const Options& options) {
+    engine::Log::SetEcho(true);
+    const std::string dir = options.saveDir.empty() ? progress::DefaultSaveDir() : options.saveDir;
+    progress::Prefs::Use(progress::SqliteStore::Open(dir));
+    scenes::Install();
+    engine::Engine::AddFrameService("ads", [](float dt) { ads::Services::TickAll(dt); });
+    engine::Random::InitState(options.seed);
+    if (!options.headless) engine::Log::Debug("no display backend in this build: running headless");
+}
+
+void ShutDown() {
+    engine::Engine::Reset();
+    progress::Prefs::Use(nullptr);
+}
+
+std::int64_t FramesFor(double seconds, int fps) {
+    if (!(seconds > 0) || fps <= 0) return 0;
+    const double frames = std::ceil(seconds * fps - 1e-9);
+    // 2^63 is exactly representable; anything from there on does not fit.
+    if (!(frames < 9223372036854775808.0)) return std::numeric_limits<std::int64_t>::max();
+    return frames < 0 ? 0 : static_cast<std::int64_t>(frames);
+}
+
+int RunHeadless(const HeadlessOptions& options) {
+    using engine::SceneManager;
+    const int fps = options.fps > 0 ? options.fps : 60;
+    const float dt = 1.0f / static_cast<float>(fps);
+
+    bool haveFirst = false;
+    for (const auto& entry : SceneManager::BuildList()) haveFirst |= entry.buildIndex == 0;
+    if (!haveFirst) {
+        engine::Log::Error("headless: no scene at build index 0, nothing to run");
+        return 1;
+    }
+    SceneManager::LoadScene(0);
+    engine::Engine::ApplySceneLoadNow();
+
+    const std::int64_t limit = options.seconds ? FramesFor(*options.seconds, fps) : -1;
+    std::int64_t frames = 0;
+    while (limit < 0 || frames < limit) {
+        if (options.stopRequested && options.stopRequested()) {
+            engine::Log::Debug("headless: stopped after " + std::to_string(frames) + " frames");
+            return 0;
+        }
+        engine::Engine::Step(dt);
+        ++frames;
+        if (limit < 0 && !SceneManager::GetActiveScene().IsValid() &&
+            !SceneManager::LoadPending()) {
+            engine::Log::Debug("headless: no scene left after " + std::to_string(frames) +
+                               " frames");
+            return 0;
+        }
+    }
+    engine::Log::Debug("headless: ran " + std::to_string(frames) + " frames at " +
+                       std::to_string(fps) + " fps");
+    return 0;
+}
+
+void InstallStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+void RestoreStopSignals() {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
+bool StopSignalled() { return stopFlag != 0; }
+
+void ClearStopSignal() { stopFlag = 0; }
+
+}  // namespace app

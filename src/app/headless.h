@@ -1,0 +1,43 @@
+#pragma once
+// Start-up of the game process and the headless runner: a loop that steps the engine on a
+// simulated clock, as fast as the machine allows.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/cli.h"
+
+namespace app {
+
+// Puts the process in its running state: log echo to stderr, the SQLite progress store in
+// `options.saveDir` (or the default save folder) as the Prefs store, the game's build list, the
+// advert networks' frame service and the random seed. Loads no scene.
+void StartUp(const Options& options);
+// Closes the progress store (its file is complete on disk afterwards) and destroys every object.
+void ShutDown();
+
+// Frames to step for `seconds` at `fps`: ceil(seconds x fps - 1e-9), at least 0; a count too
+// large to represent comes out as the largest std::int64_t.
+std::int64_t FramesFor(double seconds, int fps);
+
+struct HeadlessOptions {
+    int fps = 60;
+    std::optional<double> seconds;  // absent: until stopped or nothing is left to run
+    // Asked before every frame; true ends the run (exit 0). May be empty.
+    std::function<bool()> stopRequested;
+};
+
+// Loads build index 0 at once and steps frames of 1/fps seconds: seconds x fps of them, or,
+// without `seconds`, until stopRequested says so or no scene is loaded or pending any more.
+// Returns the exit status: 0, or 1 when there is no scene at build index 0.
+int RunHeadless(const HeadlessOptions& options);
+
+// SIGINT and SIGTERM set a flag instead of killing the process, so the runner can stop between
+// frames and the store is closed properly.
+void InstallStopSignals();
+void RestoreStopSignals();
+bool StopSignalled();
+void ClearStopSignal();
+
+}  // namespace app

@@ -1,0 +1,229 @@
+// The ad controller against the scriptable test networks.
+#include "ads/ad_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/ad_services/test_network.h"
+#include "platform/progress_store/memory_store.h"
+#include "platform/progress_store/prefs.h"
+
+using namespace engine;
+
+namespace {
+
+class AdManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Reset();
+        Log::SetEcho(false);
+        Log::Clear();
+        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
+        Install({}, {});
+        Engine::AddFrameService("ads", [](float dt) { ads::Services::TickAll(dt); });
+        SceneManager::SetBuildList({
+            {0, "First", [] { GameObject::Create("Ads")->AddComponent<_AdManager>(); }},
+            {1, "Second", [] { GameObject::Create("Ads")->AddComponent<_AdManager>(); }},
+            {2, "RateCheck", [] { GameObject::Create("Bridge"); }},
+        });
+    }
+    void TearDown() override {
+        Engine::Reset();
+        SceneManager::SetBuildList({});
+        ads::Services::Reset();
+        _AdManager::banner3Requested = false;
+    }
+
+    // The video network knows the controller's placements from the start.
+    void Install(ads::TestBannerScript b, ads::TestVideoScript v) {
+        v.placements = {"Interstitial_Android", "Rewarded_Android"};
+        auto bn = std::make_unique<ads::TestBannerNetwork>(std::move(b));
+        auto vn = std::make_unique<ads::TestVideoNetwork>(std::move(v));
+        banner = bn.get();
+        video = vn.get();
+        ads::Services::Use(std::move(bn), std::move(vn));
+    }
+
+    // Loads the first scene and runs `seconds` of frames.
+    _AdManager* Boot(float seconds = 1) {
+        SceneManager::LoadScene(0);
+        Engine::ApplySceneLoadNow();
+        Run(seconds);
+        return _AdManager::instance.get();
+    }
+    static void Run(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) Engine::Step(1.0f / 60);
+    }
+    static bool Has(const std::vector<std::string>& calls, const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+    static int Count(const std::vector<std::string>& calls, const std::string& prefix) {
+        return static_cast<int>(std::count_if(
+            calls.begin(), calls.end(), [&](const auto& c) { return c.rfind(prefix, 0) == 0; }));
+    }
+
+    ads::TestBannerNetwork* banner = nullptr;
+    ads::TestVideoNetwork* video = nullptr;
+};
+
+TEST_F(AdManagerTest, CreationBannerUsesStartupIdAndFirstFrameSwitchesIds) {
+    auto* ad = Boot();
+    ASSERT_NE(ad, nullptr);
+    auto calls = banner->Calls();
+    EXPECT_TRUE(Has(calls, "create banner banner-unit-startup 320x50 bottom"));
+    EXPECT_TRUE(Has(calls, "init banner"));
+    EXPECT_TRUE(Has(calls, "create interstitial interstitial-unit-1"));
+    EXPECT_TRUE(Has(calls, "create interstitial interstitial-unit-2"));
+    EXPECT_TRUE(Has(video->Calls(), "video init deerhunt-video-game test=false"));
+    // A banner asked for by a button after the first frame uses the new identifier.
+    ad->show_bannerView_2();
+    EXPECT_TRUE(Has(banner->Calls(), "create banner banner-unit 300x50 bottom"));
+}
+
+TEST_F(AdManagerTest, InterstitialSlotOrder) {
+    ads::TestVideoScript v;
+    v.autoCloseAfter = 1;
+    ads::TestBannerScript b;
+    b.autoCloseAfter = 1;
+    Install(b, v);
+    auto* ad = Boot(1);
+    ASSERT_TRUE(ad->interstitial_1->IsLoaded() && ad->interstitial_2->IsLoaded());
+    video->ClearCalls();
+
+    ad->show_interstitial();
+    EXPECT_TRUE(Log::Contains("imter 1"));
+    Run(1.1f);  // closed: slot 1 is loading again
+    ASSERT_FALSE(ad->interstitial_1->IsLoaded());
+    Log::Clear();
+    ad->show_interstitial();
+    EXPECT_TRUE(Log::Contains("imter 2")) << "slot 2 serves while slot 1 reloads";
+    Run(0.2f);
+    EXPECT_EQ(banner->shownAdverts(),
+              (std::vector<std::string>{"interstitial interstitial-unit-1",
+                                        "interstitial interstitial-unit-2"}));
+}
+
+TEST_F(AdManagerTest, NeitherSlotLoadedFallsToTheInterstitialVideo) {
+    ads::TestBannerScript b;
+    b.interstitialFill = ads::FillRule::Never();
+    Install(b, {});
+    auto* ad = Boot(1);
+    ASSERT_FALSE(ad->interstitial_1->IsLoaded() || ad->interstitial_2->IsLoaded());
+    ad->show_interstitial();
+    EXPECT_EQ(video->shownAdverts(), (std::vector<std::string>{"video Interstitial_Android"}));
+    EXPECT_EQ(banner->shownCount(), 0);
+}
+
+TEST_F(AdManagerTest, BannerFallbackOnEverySecondFailure) {
+    ads::TestBannerScript b;
+    b.bannerFill = ads::FillRule::Never();
+    Install(b, {});
+    auto* ad = Boot(1);  // banner view 1 failed once
+    EXPECT_TRUE(ad->bannner_1_failed);
+    EXPECT_EQ(Count(video->Calls(), "video banner"), 0) << "one failure shows nothing";
+    ad->show_bannerView_2();
+    Run(1);
+    EXPECT_FALSE(ad->bannner_1_failed);
+    EXPECT_TRUE(Has(video->Calls(), "video banner Banner_Android"));
+}
+
+TEST_F(AdManagerTest, BannerRoutinePollsWhileVideoNetworkNeverInitialises) {
+    ads::TestVideoScript v;
+    v.neverInitialize = true;
+    Install({}, v);
+    auto* ad = Boot(0.1f);
+    ad->showVideoNetworkBanner();
+    EXPECT_EQ(ad->runningRoutines(), 1u);
+    Time::timeScale = 0;
+    Run(10);
+    EXPECT_EQ(ad->runningRoutines(), 1u) << "still waiting, held by the frozen clock";
+    Time::timeScale = 1;
+    Run(10);
+    EXPECT_EQ(ad->runningRoutines(), 1u);
+    EXPECT_EQ(Count(video->Calls(), "video banner"), 0);
+}
+
+TEST_F(AdManagerTest, AdsForbiddenAtFirstFrameStayForbiddenForBanners) {
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    for (auto [key, value] :
+         {Case{"CanShowAds", "false"}, Case{"noads", "true"}, Case{"RateUsRemoveAds", "true"}}) {
+        TearDown();
+        SetUp();
+        progress::Prefs::SetString(key, value);
+        auto* ad = Boot(1);
+        auto calls = banner->Calls();
+        EXPECT_FALSE(Has(calls, "init banner")) << key;
+        EXPECT_EQ(Count(calls, "create"), 0) << key;
+        EXPECT_TRUE(Has(video->Calls(), "video init deerhunt-video-game test=false"))
+            << key << ": the video network is initialised all the same";
+        ad->show_interstitial();
+        Run(0.1f);
+        EXPECT_EQ(video->shownCount(), 0) << key;
+        // Allowed again later: no slots were ever requested, so only the video can serve.
+        progress::Prefs::SetString(key, std::string(key) == "CanShowAds" ? "true" : "false");
+        ad->show_interstitial();
+        Run(0.1f);
+        EXPECT_EQ(video->shownAdverts(), (std::vector<std::string>{"video Interstitial_Android"}))
+            << key;
+        EXPECT_EQ(banner->shownCount(), 0) << key;
+    }
+}
+
+TEST_F(AdManagerTest, RewardedVideoIgnoresTheSwitchAndGrantsCoinsWhenFinished) {
+    struct Case {
+        ads::ShowResult result;
+        int coins;
+    };
+    for (auto [result, coins] :
+         {Case{ads::ShowResult::Finished, 150}, Case{ads::ShowResult::Skipped, 50},
+          Case{ads::ShowResult::Failed, 50}}) {
+        TearDown();
+        SetUp();
+        ads::TestVideoScript v;
+        v.showResult = result;
+        v.autoCloseAfter = 1;
+        Install({}, v);
+        progress::Prefs::SetInt("DeerTotalcoin", 50);
+        progress::Prefs::SetString("CanShowAds", "false");
+        auto* ad = Boot(0.1f);
+        Run(1);  // the rewarded placement is ready after its load
+        ad->showVideoNetworkRewardVideo();
+        Run(1.5f);
+        EXPECT_EQ(progress::Prefs::GetInt("DeerTotalcoin"), coins) << ads::ToString(result);
+    }
+}
+
+TEST_F(AdManagerTest, ASecondControllerIsRemovedAndTheFirstKept) {
+    auto* first = Boot(1);
+    Ref<_AdManager> kept(first);
+    banner->ClearCalls();
+    SceneManager::LoadScene(1);
+    Engine::Step(1.0f / 60);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(FindObjectsOfType<_AdManager>().size(), 1u);
+    EXPECT_EQ(_AdManager::instance.get(), first);
+    auto calls = banner->Calls();
+    EXPECT_TRUE(Has(calls, "create interstitial interstitial-unit-1-startup"));
+    EXPECT_TRUE(Has(calls, "create interstitial interstitial-unit-2-startup"));
+    EXPECT_EQ(Count(calls, "create banner"), 0);
+    EXPECT_EQ(Count(video->Calls(), "video init"), 1) << "the newcomer never had a first frame";
+}
+
+TEST_F(AdManagerTest, BannerThreeIsRemovedWhenItLoadsInTheRatingScene) {
+    auto* ad = Boot(1);
+    SceneManager::LoadScene(2);
+    Engine::ApplySceneLoadNow();
+    ad->show_bannerView_3();
+    EXPECT_TRUE(_AdManager::banner3Requested);
+    Run(1);
+    ASSERT_NE(ad->bannerView_3, nullptr);
+    EXPECT_TRUE(ad->bannerView_3->destroyed());
+    ad->DestroyBanner3();
+    EXPECT_FALSE(_AdManager::banner3Requested);
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// The headless runner and the start-up of the game process, in process.
+#include "app/headless.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/progress_store/progress_store.h"
+
+using namespace engine;
+
+namespace {
+
+int updates = 0;
+
+class UpdateCounter : public Component {
+public:
+    void Update() override { ++updates; }
+};
+
+std::string MakeTempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "deerhunt-headless-XXXXXX").string();
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Reset();
+        Log::SetEcho(false);
+        Log::Clear();
+        updates = 0;
+        SceneManager::SetBuildList(
+            {{0, "First", [] { GameObject::Create("First")->AddComponent<UpdateCounter>(); }}});
+        Engine::AddFrameService("test-end", [](float) {});
+    }
+    void TearDown() override {
+        Engine::AddFrameService("test-end", [](float) {});
+        Engine::Reset();
+        progress::Prefs::Use(nullptr);
+    }
+};
+
+TEST(FramesFor, RoundsPartFramesUpAndWholeOnesExactly) {
+    struct C {
+        const char* name;
+        double seconds;
+        int fps;
+        std::int64_t frames;
+    };
+    const std::vector<C> cases = {
+        {"one second", 1, 60, 60},
+        {"zero", 0, 60, 0},
+        {"negative", -1, 60, 0},
+        {"part frame rounds up", 0.51, 60, 31},
+        {"tiny time is one frame", 1e-6, 60, 1},
+        {"0.1 s at 30 fps is 3 despite rounding error", 0.1, 30, 3},
+        {"0.7 s at 10 fps is 7", 0.7, 10, 7},
+        {"one fps", 2.5, 1, 3},
+        {"too many frames saturate", 1e300, 1000, std::numeric_limits<std::int64_t>::max()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::FramesFor(c.seconds, c.fps), c.frames) << c.name;
+}
+
+TEST_F(HeadlessTest, SecondsRunThatManyFramesOfOneOverFps) {
+    struct C {
+        const char* name;
+        int fps;
+        double seconds;
+        int frames;
+    };
+    for (const C& c : {C{"1 s at 60", 60, 1.0, 60}, C{"2 s at 30", 30, 2.0, 60},
+                       C{"0.25 s at 1000", 1000, 0.25, 250}, C{"part frame", 10, 0.05, 1}}) {
+        TearDown();
+        SetUp();
+        EXPECT_EQ(app::RunHeadless({c.fps, c.seconds, {}}), 0) << c.name;
+        EXPECT_EQ(updates, c.frames) << c.name;
+        EXPECT_EQ(Time::frameCount, c.frames) << c.name;
+        EXPECT_NEAR(Time::realtimeSinceStartup, c.frames * (1.0 / c.fps), 1e-4) << c.name;
+        EXPECT_EQ(SceneManager::GetActiveScene().name, "First") << c.name;
+    }
+}
+
+TEST_F(HeadlessTest, WithoutSecondsRunsUntilAskedToStop) {
+    int asked = 0;
+    EXPECT_EQ(app::RunHeadless({60, std::nullopt, [&] { return ++asked > 500; }}), 0);
+    EXPECT_EQ(updates, 500);
+    EXPECT_TRUE(Log::Contains("headless: stopped after 500 frames"));
+}
+
+TEST_F(HeadlessTest, StopIsHeededWithSecondsToo) {
+    int asked = 0;
+    EXPECT_EQ(app::RunHeadless({60, 10.0, [&] { return ++asked > 3; }}), 0);
+    EXPECT_EQ(updates, 3);
+}
+
+TEST_F(HeadlessTest, EndsWhenNoSceneIsLeft) {
+    // A frame service that tears the world down on frame 4, the way quitting leaves no scene.
+    Engine::AddFrameService("test-end", [](float) {
+        if (Time::frameCount == 4) Engine::Reset();
+    });
+    EXPECT_EQ(app::RunHeadless({60, std::nullopt, {}}), 0);
+    EXPECT_EQ(updates, 4);
+    EXPECT_TRUE(Log::Contains("headless: no scene left after 4 frames"));
+}
+
+TEST_F(HeadlessTest, NoFirstSceneIsStatusOneWithALogLine) {
+    SceneManager::SetBuildList({{1, "Later", [] {}}});
+    EXPECT_EQ(app::RunHeadless({60, 1.0, {}}), 1);
+    EXPECT_TRUE(Log::Contains("headless: no scene at build index 0, nothing to run"));
+    EXPECT_EQ(Time::frameCount, 0);
+}
+
+TEST_F(HeadlessTest, StopSignalsSetTheFlagInsteadOfKilling) {
+    app::ClearStopSignal();
+    app::InstallStopSignals();
+    for (int sig : {SIGINT, SIGTERM}) {
+        EXPECT_FALSE(app::StopSignalled()) << sig;
+        std::raise(sig);
+        EXPECT_TRUE(app::StopSignalled()) << sig;
+        app::ClearStopSignal();
+    }
+    // Raised between frames: the run ends cleanly before the next frame.
+    EXPECT_EQ(app::RunHeadless({60, std::nullopt,
+                                [] {
+                                    if (Time::frameCount == 7) std::raise(SIGTERM);
+                                    return app::StopSignalled();
+                                }}),
+              0);
+    EXPECT_EQ(updates, 7);
+    app::RestoreStopSignals();
+    app::ClearStopSignal();
+}
+
+TEST_F(HeadlessTest, StartUpOpensTheSaveFolderAndInstallsTheGame) {
+    const std::string dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    app::Options options;
+    options.saveDir = dir;
+    options.seed = 77;
+    app::StartUp(options);
+    Log::SetEcho(false);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/progress.db"));
+    EXPECT_EQ(SceneManager::IndexOf("MainMenu"), 3);
+    EXPECT_EQ(SceneManager::IndexOf("IntroCinematic"), 0);
+    EXPECT_EQ(Random::seed(), 77u);
+    EXPECT_TRUE(Log::Contains("no display backend in this build: running headless"));
+    EXPECT_FALSE(SceneManager::GetActiveScene().IsValid()) << "start-up loads no scene";
+    progress::Prefs::SetInt("kept", 12);
+    app::ShutDown();
+    EXPECT_EQ(progress::Prefs::GetInt("kept"), 0) << "the store was closed";
+
+    progress::Prefs::Use(progress::SqliteStore::Open(dir));
+    EXPECT_EQ(progress::Prefs::GetInt("kept"), 12);
+    progress::Prefs::Use(nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
