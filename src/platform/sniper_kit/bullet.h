@@ -1,0 +1,63 @@
+#pragma once
+// Bullets and the walk of a shot along its ray.
+//
+// A shot walks the hits of Physics::RaycastAll (triggers skipped) nearest first: a collider whose
+// object has a HitReceiver takes the hit and the bullet goes on (through several hit zones of one
+// deer, at most `penetration` receivers); a collider on an object tagged "Enemy" without a
+// receiver (a deer's body collider) is passed through; anything else, terrain included, stops it.
+#include <string>
+#include <vector>
+
+#include "platform/engine/math.h"
+#include "platform/engine/physics.h"
+#include "platform/engine/ref.h"
+
+namespace sniper {
+
+class HitReceiver;
+
+struct Bullet {
+    int id = 0;      // distinct per bullet fired in this process, from 1 upwards
+    int damage = 0;  // from the gun that fired it
+    engine::Vec3 origin;
+    engine::Vec3 direction{0, 0, 1};
+    // Distance from the origin to the hit being delivered (0 before any hit).
+    float distance = 0;
+    float maxDistance = 1000;
+    int penetration = 3;  // most receivers one bullet reaches
+    std::string gunName;
+
+    // The next bullet identity: 1, 2, 3, ... over the whole process.
+    static int NextId();
+};
+
+// One receiver the ray reaches, with the hit that reaches it.
+struct ShotTarget {
+    engine::RaycastHit hit;
+    HitReceiver* receiver = nullptr;
+};
+
+// Where the ray goes, worked out without delivering anything.
+struct ShotTrace {
+    std::vector<ShotTarget> targets;  // nearest first, at most `penetration`
+    bool stopped = false;             // a solid collider or terrain ended the flight
+    float endDistance = 0;  // where the flight ended (maxDistance when nothing stopped it)
+};
+
+// What a shot did once its hits were delivered.
+struct ShotResult {
+    Bullet bullet;
+    std::vector<engine::Ref<HitReceiver>> receivers;  // in the order they were hit
+    std::vector<engine::Vec3> hitPoints;              // one per receiver
+    bool stopped = false;
+    float endDistance = 0;
+    bool followed = false;   // flown in bullet time
+    bool delivered = false;  // false while a followed bullet is still in the air
+};
+
+// The receivers the bullet would reach now, in order.
+ShotTrace TraceShot(const Bullet& bullet);
+// Walks the ray now and hands each receiver it reaches its hit (see the file comment).
+ShotResult DeliverShot(Bullet bullet);
+
+}  // namespace sniper

@@ -1,0 +1,52 @@
+#pragma once
+// One gun the player can carry: its damage, rate of fire and scope. Each gun is its own object
+// under the gun handler, which shows only the one in hand.
+#include <string>
+#include <vector>
+
+#include "platform/engine/game_object.h"
+
+namespace sniper {
+
+// The stock figures of the gun in one slot.
+struct GunPreset {
+    const char* gunName;
+    int damage;
+    float fireInterval;
+};
+
+class Gun : public engine::Component {
+public:
+    static constexpr int kSlots = 6;
+    // Fraction of the remaining way the camera's field of view moves each frame.
+    static constexpr float kFovEase = 0.1f;
+
+    int slot = 0;  // 0..5
+    std::string gunName = "starting gun";
+    int damage = 50;            // per bullet, for a body shot
+    float fireInterval = 1.0f;  // seconds of scaled game time between shots
+    std::vector<float> zoomFOVs{30, 20, 12, 6};
+    bool isScoped = false;
+    // Index into zoomFOVs, stored as given; every read goes through ClampedZoomStep().
+    int zoomStep = 0;
+    float normalFOV = 60;
+
+    // The stock figures of `slot`; an unknown slot logs an error and gets the starting gun's.
+    static GunPreset Preset(int slot);
+    // Sets slot, name, damage and fire interval from the preset of `slot`.
+    void UsePreset(int slot);
+
+    // zoomStep kept inside the list (0 when the list is empty).
+    int ClampedZoomStep() const;
+    // The field of view the camera heads for: the scope's step while raised, else normalFOV.
+    float TargetFOV() const;
+    // One frame of easing from `current` towards TargetFOV().
+    float StepFOV(float current) const;
+
+    // Lowered: raise at step 0. Raised below the last step: next step. Raised at the last step:
+    // lower and go back to step 0.
+    void ZoomButton();
+    void SetScope(bool raised);
+};
+
+}  // namespace sniper

@@ -1,0 +1,212 @@
+// Bullet time: a killing shot is flown in slow motion and lands when the bullet arrives.
+#include "kit_test_support.h"
+
+using namespace engine;
+using namespace sniper;
+using kit_test::KitTest;
+using kit_test::MakeBox;
+using kit_test::MakePlayer;
+using kit_test::MakeZone;
+using kit_test::RecordingReceiver;
+
+namespace {
+
+constexpr float kEye = 1.6f;
+
+class BulletTimeTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        p = MakePlayer();
+        follow = p.root->AddComponent<BulletTimeCamera>();
+        zone = MakeZone("Heart", {0, kEye, 100.25f});  // its face is 100 m away
+        zone->lethal = true;
+    }
+    void Ready() {
+        Engine::FlushAwake();
+        Frames(1);
+    }
+    // Steps frames until the shot lands; the number of frames it took, or -1.
+    int FramesUntilDelivered(int most = 1000) {
+        for (int i = 1; i <= most; ++i) {
+            Frames(1);
+            if (p.handler->lastShot().delivered) return i;
+        }
+        return -1;
+    }
+    kit_test::Player p;
+    BulletTimeCamera* follow = nullptr;
+    RecordingReceiver* zone = nullptr;
+};
+
+TEST_F(BulletTimeTest, AKillingShotSlowsTimeAndLandsWhenTheBulletArrives) {
+    Ready();
+    ASSERT_TRUE(p.handler->Fire());
+    EXPECT_TRUE(follow->following());
+    EXPECT_FLOAT_EQ(Time::timeScale, 0.2f);
+    EXPECT_TRUE(zone->taken.empty()) << "nothing lands before the bullet gets there";
+    EXPECT_FALSE(p.handler->lastShot().delivered);
+    EXPECT_TRUE(p.handler->lastShot().followed);
+    ASSERT_NE(follow->bulletObject(), nullptr);
+    Ref<GameObject> bullet(follow->bulletObject());
+
+    Frames(30);
+    ASSERT_TRUE(bullet);
+    // 30 frames of 1/60 s at a fifth of the speed of time, 400 m/s.
+    EXPECT_NEAR(bullet->transform().position().z, 400 * 0.2f * 30 / 60, 0.05f);
+    EXPECT_TRUE(zone->taken.empty());
+    EXPECT_FLOAT_EQ(Time::timeScale, 0.2f);
+
+    // 100 m at 400 x 0.2 / 60 m a frame: 75 frames in all.
+    int more = FramesUntilDelivered();
+    EXPECT_EQ(30 + more, 75);
+    ASSERT_EQ(zone->taken.size(), 1u);
+    EXPECT_EQ(zone->taken[0].damage, 50);
+    EXPECT_NEAR(zone->taken[0].distance, 100, 1e-3f);
+    EXPECT_FALSE(follow->following());
+    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    EXPECT_EQ(p.handler->lastShot().receivers.size(), 1u);
+    Frames(1);
+    EXPECT_FALSE(bullet) << "the visible bullet is gone";
+}
+
+TEST_F(BulletTimeTest, TheTimeScaleInForceBeforeIsRestored) {
+    Ready();
+    Time::timeScale = 0.5f;
+    Frames(1);
+    ASSERT_TRUE(p.handler->Fire());
+    ASSERT_GT(FramesUntilDelivered(), 0);
+    EXPECT_FLOAT_EQ(Time::timeScale, 0.5f);
+}
+
+TEST_F(BulletTimeTest, APauseDuringTheFlightIsNotFought) {
+    Ready();
+    Time::timeScale = 0.5f;
+    Frames(1);
+    ASSERT_TRUE(p.handler->Fire());
+    Frames(10);
+    Time::timeScale = 0;  // the pause menu
+    Frames(200);
+    EXPECT_TRUE(zone->taken.empty()) << "a frozen bullet does not arrive";
+    EXPECT_TRUE(follow->following());
+    EXPECT_FLOAT_EQ(Time::timeScale, 0);
+    Time::timeScale = 1;  // the pause ends at full speed
+    ASSERT_GT(FramesUntilDelivered(), 0);
+    EXPECT_EQ(zone->taken.size(), 1u);
+    EXPECT_FLOAT_EQ(Time::timeScale, 1) << "the scale set meanwhile is kept";
+}
+
+TEST_F(BulletTimeTest, ShotsResolveAtOnceWhenNotFollowed) {
+    struct Case {
+        const char* name;
+        bool lethal;
+        bool cameraEnabled;
+        float timeScale;
+        int killQuestions;
+    };
+    const std::vector<Case> cases = {
+        {"shot that only wounds", false, true, 1, 1},
+        {"bullet time switched off", true, false, 1, 0},
+        {"fired while frozen", true, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Engine::Reset();
+        SetUp();
+        zone->lethal = c.lethal;
+        follow->enabled = c.cameraEnabled;
+        Ready();
+        Time::timeScale = c.timeScale;
+        ASSERT_TRUE(p.handler->Fire()) << c.name;
+        EXPECT_EQ(zone->taken.size(), 1u) << c.name;
+        EXPECT_TRUE(p.handler->lastShot().delivered) << c.name;
+        EXPECT_FALSE(p.handler->lastShot().followed) << c.name;
+        EXPECT_FALSE(follow->following()) << c.name;
+        EXPECT_FLOAT_EQ(Time::timeScale, c.timeScale) << c.name;
+        EXPECT_EQ(follow->bulletObject(), nullptr) << c.name;
+        EXPECT_EQ(zone->killQuestions, c.killQuestions) << c.name;
+    }
+}
+
+TEST_F(BulletTimeTest, OnlyTheFirstReceiverIsAskedAndItsZoneKindIsPassed) {
+    auto* root = MakeBox("Deer", {0, kEye, 50}, {1, 1, 2});
+    root->tag = "Enemy";
+    auto* head = MakeZone("Head", {0, kEye, 49.5f}, root);
+    head->isHeadZone = true;
+    head->lethal = false;
+    Ready();
+    ASSERT_TRUE(p.handler->Fire());
+    EXPECT_EQ(head->killQuestions, 1);
+    EXPECT_TRUE(head->askedHead);
+    EXPECT_EQ(zone->killQuestions, 0) << "the lethal zone behind is not the first";
+    EXPECT_FALSE(follow->following());
+    EXPECT_EQ(zone->taken.size(), 1u) << "the bullet went on through the deer";
+}
+
+TEST_F(BulletTimeTest, TheRayIsWalkedAgainWhenTheBulletArrives) {
+    Ready();
+    ASSERT_TRUE(p.handler->Fire());
+    Frames(20);
+    zone->transform().SetPosition({5, kEye, 100});  // the deer stepped aside
+    ASSERT_GT(FramesUntilDelivered(), 0);
+    EXPECT_TRUE(zone->taken.empty());
+    EXPECT_TRUE(p.handler->lastShot().receivers.empty());
+    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+}
+
+TEST_F(BulletTimeTest, ASecondShotDuringTheFlightResolvesAtOnce) {
+    zone->transform().SetPosition({0, kEye, 300.25f});
+    Ready();
+    p.handler->SwitchGun(5);  // mini gun: may fire again long before the bullet lands
+    ASSERT_TRUE(p.handler->Fire());
+    const int firstId = p.handler->lastShot().bullet.id;
+    Frames(61);  // 0.2 s of slow time
+    ASSERT_TRUE(follow->following());
+    ASSERT_TRUE(p.handler->Fire());
+    ASSERT_EQ(zone->taken.size(), 1u);
+    const int secondId = zone->taken[0].id;
+    EXPECT_NE(secondId, firstId);
+    EXPECT_TRUE(follow->following());
+
+    for (int i = 0; i < 1000 && follow->following(); ++i) Frames(1);
+    ASSERT_EQ(zone->taken.size(), 2u);
+    EXPECT_EQ(zone->taken[1].id, firstId);
+    EXPECT_EQ(p.handler->lastShot().bullet.id, secondId) << "the last shot is the latest fired";
+    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+}
+
+TEST_F(BulletTimeTest, LosingThePlayerDropsTheBulletAndGivesTimeBack) {
+    struct Case {
+        const char* name;
+        std::function<void(kit_test::Player&)> lose;
+    };
+    const std::vector<Case> cases = {
+        {"player hidden", [](kit_test::Player& pl) { pl.root->SetActive(false); }},
+        {"player destroyed",
+         [](kit_test::Player& pl) {
+             Destroy(pl.root);
+             Frames(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        Engine::Reset();
+        SetUp();
+        Ready();
+        Time::timeScale = 0.5f;
+        Frames(1);
+        ASSERT_TRUE(p.handler->Fire()) << c.name;
+        Ref<GameObject> bullet(follow->bulletObject());
+        Ref<BulletTimeCamera> camera(follow);
+        Frames(5);
+        c.lose(p);
+        if (camera) {
+            EXPECT_FALSE(camera->following()) << c.name;
+        }
+        EXPECT_FLOAT_EQ(Time::timeScale, 0.5f) << c.name;
+        Frames(200);
+        EXPECT_FALSE(bullet) << c.name;
+        EXPECT_TRUE(zone->taken.empty()) << c.name;
+        EXPECT_TRUE(Log::Contains("bullet in flight was dropped")) << c.name;
+    }
+}
+
+}  // namespace
