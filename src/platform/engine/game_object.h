@@ -93,6 +93,8 @@ public:
     // Which loaded scene owns this object; 0 for objects kept across scene changes.
     int sceneHandle() const { return scene_; }
     bool destroying() const { return destroying_; }
+    // True once Destroy was asked for (it happens at the end of the frame).
+    bool destroyQueued() const { return destroyQueued_; }
 
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
@@ -154,6 +156,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
+    bool destroyQueued_ = false;
     int scene_ = 0;
     std::size_t slot_ = 0;  // index in the engine's object list
     GameObject* parent_ = nullptr;
