@@ -1,0 +1,90 @@
+#include "mission/damage_manager.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "mission/enemy_movement_script.h"
+#include "mission/mission_manager.h"
+#include "platform/sniper_kit/score_keeper.h"
+
+namespace {
+
+// Puts `to` in the pose of `from`: the root first, then each child of `to` after the child of
+// `from` with the same name, recursively.
+void CopyPose(const engine::GameObject& from, engine::GameObject& to) {
+    to.transform().SetPosition(from.transform().position());
+    to.transform().SetRotation(from.transform().rotation());
+    for (engine::GameObject* part : to.children()) {
+        for (engine::GameObject* source : from.children()) {
+            if (source->name == part->name) {
+                CopyPose(*source, *part);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void DamageManager::Start() { LookUp(); }
+
+void DamageManager::LookUp() {
+    if (!EMS) EMS = GetComponent<EnemyMovementScript>();
+    if (!MM) MM = engine::FindObjectOfType<MissionManager>();
+}
+
+void DamageManager::Update() {
+    if (hp <= 0 && gameObject().activeInHierarchy())
+        Death(engine::Random::Range(0, static_cast<int>(deadbody.size())));
+}
+
+void DamageManager::ApplyDamage(int damage, int suffix, bool headShot, int _id) {
+    if (hp < 1 || _id == id) return;
+    // Kept within the int range whatever damage a gun is given.
+    const std::int64_t left = static_cast<std::int64_t>(hp) - damage;
+    hp = static_cast<int>(std::clamp<std::int64_t>(left, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+    id = _id;
+    LookUp();
+    if (hp > 0) {
+        if (EMS)
+            EMS->gothit();
+        else
+            engine::Log::Error("DamageManager " + gameObject().Path() +
+                               ": no EnemyMovementScript, the wounded deer cannot run");
+    } else {
+        if (MM)
+            MM->EnemyGotShot(&gameObject(), headShot);
+        else
+            engine::Log::Error("DamageManager " + gameObject().Path() +
+                               ": no MissionManager, the kill is not counted");
+        Death(suffix);
+    }
+    engine::Log::Debug(" === ++++++++++++ kithay hit hoi hai bullet==== " + std::to_string(hp));
+}
+
+void DamageManager::Death(int suffix) {
+    engine::GameObject& deer = gameObject();
+    const bool hasRagdoll = suffix >= 0 && suffix < static_cast<int>(deadbody.size()) &&
+                            deadbody[static_cast<std::size_t>(suffix)].valid();
+    if (hasRagdoll) {
+        engine::GameObject* ragdoll =
+            engine::Instantiate(deadbody[static_cast<std::size_t>(suffix)],
+                                deer.transform().position(), deer.transform().rotation());
+        if (ragdoll) {
+            CopyPose(deer, *ragdoll);
+            engine::Destroy(ragdoll, kRagdollLife);
+        }
+    } else {
+        // Without a ragdoll the deer still has to go, or it would die again every frame.
+        engine::Log::Error("DamageManager " + deer.Path() + ": no ragdoll at index " +
+                           std::to_string(suffix));
+    }
+    engine::Destroy(&deer, kDeerLife);
+    deer.SetActive(false);
+
+    if (sniper::ScoreKeeper* keeper = sniper::ScoreKeeper::Find())
+        keeper->AddScore(suffix == 2 ? Score * 5 : Score, distancedamage);
+}

@@ -1,0 +1,42 @@
+#include "mission/mission_data.h"
+
+#include <string>
+
+#include "mission/progress_keys.h"
+
+engine::Ref<MissionData> MissionData::instance;
+
+MissionData* MissionData::Instance() {
+    if (!instance) instance = engine::FindObjectOfType<MissionData>();
+    return instance.get();
+}
+
+void MissionData::Awake() {
+    const int stored = progress::Prefs::GetInt(keys::kNextMissionNum, 1);
+    missionNum = stored;
+    // A number outside the table (31 after the last mission, or a damaged save) plays the nearest
+    // mission instead of reading past the table.
+    if (missionNum < keys::kFirstMission || missionNum > kMissionCount) {
+        missionNum = missionNum < keys::kFirstMission ? keys::kFirstMission : kMissionCount;
+        engine::Log::Error("MissionData: NextMissionNum " + std::to_string(stored) +
+                           " is outside 1.." + std::to_string(kMissionCount) +
+                           "; playing mission " + std::to_string(missionNum));
+    }
+    if (missionNum == 1 && !isMissionCompleted) {
+        progress::Prefs::SetInt(keys::kLastMissionCompleted, 0);
+        progress::Prefs::SetInt(keys::kNextMissionNum, 1);
+    }
+    const auto row = static_cast<std::size_t>(missionNum - 1);
+    missionTime = missionTimes[row];
+    targetHunt = targetHunts[row];
+}
+
+void MissionData::Update() {
+    if (!isMissionCompleted) return;
+    if (missionNum < progress::Prefs::GetInt(keys::kNextMissionNum, 1) || flag != 0) return;
+    engine::Log::Debug("Called!!!!!!!!!!!!!!!!!");
+    flag = 1;
+    progress::Prefs::SetInt(keys::kLastMissionCompleted, missionNum);
+    progress::Prefs::SetInt(keys::kNextMissionNum,
+                            progress::Prefs::GetInt(keys::kLastMissionCompleted, 1) + 1);
+}

@@ -1,0 +1,238 @@
+#include "mission/mission_manager.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "ads/ad_manager.h"
+#include "mission/enemy_movement_script.h"
+#include "mission/mission_data.h"
+#include "mission/progress_keys.h"
+
+using progress::Prefs;
+
+engine::Ref<MissionManager> MissionManager::instance;
+
+namespace {
+
+// "0" + minutes + separator + seconds, the parts truncated toward zero.
+std::string ClockText(float seconds, bool padSeconds) {
+    // Keeps the conversions to int defined whatever the clock holds.
+    if (std::isnan(seconds)) seconds = 0;
+    constexpr float kLimit = 1e9f;
+    if (seconds > kLimit) seconds = kLimit;
+    if (seconds < -kLimit) seconds = -kLimit;
+    const int minutes = static_cast<int>(seconds / 60);
+    const int rest = static_cast<int>(seconds) % 60;
+    std::string out = "0" + std::to_string(minutes);
+    out += padSeconds && rest < 10 ? ":0" : ":";
+    out += std::to_string(rest);
+    return out;
+}
+
+// Shortest decimal text that reads back as the same float: 200 -> "200", 80.5 -> "80.5".
+std::string Shortest(float value) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return ec == std::errc() ? std::string(buf, end) : std::to_string(value);
+}
+
+}  // namespace
+
+MissionManager* MissionManager::Instance() {
+    if (!instance) instance = engine::FindObjectOfType<MissionManager>();
+    return instance.get();
+}
+
+std::string MissionManager::RunningClockText(float seconds) { return ClockText(seconds, true); }
+
+std::string MissionManager::FirstFrameClockText(float seconds) { return ClockText(seconds, false); }
+
+void MissionManager::Awake() {
+    sniper::SpawnPoint::onSpawned = [](engine::GameObject* deer) {
+        if (MissionManager* controller = MissionManager::Instance())
+            controller->enemies.emplace_back(deer);
+        else
+            engine::Log::Error("spawn point: no MissionManager in the scene, new deer not listed");
+    };
+}
+
+void MissionManager::Start() {
+    totalslowmotion();
+    SetLabel(showheadshottext, "showheadshottext",
+             std::to_string(Prefs::GetInt(keys::kCheckHeadShot, 0)));
+    SetLabel(Cointext, "Cointext", std::to_string(Prefs::GetInt(keys::kDeerTotalCoin, 0)));
+
+    MissionData* data = MissionData::Instance();
+    if (!data) {
+        // Without the mission table there is no time limit or target: hold the clock.
+        engine::Log::Error("MissionManager: no MissionData in the scene, the mission cannot start");
+        gameOver = true;
+        return;
+    }
+    missionTime = data->missionTime;
+    engine::Log::Error("======== " + Shortest(missionTime));
+    targetHunt = data->targetHunt;
+    SpawnEnemy();
+    SetLabel(missionTimeText, "missionTimeText", FirstFrameClockText(missionTime));
+    ShowTargets();
+    SetLabel(missionNoText, "missionNoText", std::to_string(data->missionNum));
+    gameOver = false;
+}
+
+void MissionManager::Update() {
+    if (gameOver || engine::Time::timeScale != 1.0f) return;
+    missionTime -= engine::Time::deltaTime;
+    SetLabel(missionTimeText, "missionTimeText", RunningClockText(missionTime));
+    if (!isGameOver && missionTime <= 0) Gameover();
+}
+
+void MissionManager::SpawnEnemy() {
+    if (gameOver) return;
+    activeSpawners.clear();
+    for (sniper::SpawnPoint* point : engine::FindObjectsOfType<sniper::SpawnPoint>())
+        activeSpawners.emplace_back(point);
+    StartCoroutine(spawnWithDelay(kMinSpawnDelay, kMaxSpawnDelay));
+}
+
+engine::Routine MissionManager::spawnWithDelay(float minDelay, float maxDelay) {
+    for (int i = 0;; ++i) {
+        MissionData* data = MissionData::Instance();
+        if (!data) {
+            engine::Log::Error("MissionManager: no MissionData in the scene, spawning ends");
+            co_return;
+        }
+        if (i >= data->targetHunt) co_return;
+        if (activeSpawners.empty()) {
+            engine::Log::Error("MissionManager: no active spawn point in the scene, no deer");
+            co_return;
+        }
+        const int pick = engine::Random::Range(0, static_cast<int>(activeSpawners.size()));
+        if (sniper::SpawnPoint* point = activeSpawners[static_cast<std::size_t>(pick)].get()) {
+            point->allowSpawning = true;
+            point->Spawn();
+        } else {
+            engine::Log::Error("MissionManager: spawn point " + std::to_string(pick) +
+                               " no longer exists, request skipped");
+        }
+        co_await engine::WaitForSeconds(engine::Random::Range(minDelay, maxDelay));
+    }
+}
+
+void MissionManager::EnemyGotShot(engine::GameObject* enemy, bool headShot) {
+    --targetHunt;
+    Prefs::SetInt(keys::kAllTotalHunt, Prefs::GetInt(keys::kAllTotalHunt, 0) + 1);
+    if (headShot &&
+        Prefs::GetInt(keys::kLastMissionCompleted, 0) < Prefs::GetInt(keys::kNextMissionNum, 0)) {
+        const int before = Prefs::GetInt(keys::kCheckHeadShot, 0);
+        Prefs::SetInt(keys::kDeerTotalHunt, Prefs::GetInt(keys::kDeerTotalHunt, 0) + 1);
+        SetLabel(showheadshottext, "showheadshottext", std::to_string(before + 1));
+        Prefs::SetInt(keys::kCheckHeadShot, before + 1);
+    }
+    std::erase_if(enemies, [enemy](const engine::Ref<engine::GameObject>& entry) {
+        return entry.get() == enemy;
+    });
+    ShowTargets();
+    if (!isGameOver && targetHunt <= 0) Gameover();
+}
+
+void MissionManager::counttotaluserachivement() {
+    Prefs::SetInt(keys::kDeerTotalHunt, Prefs::GetInt(keys::kDeerTotalHunt, 0) + 1);
+}
+
+void MissionManager::totalslowmotion() {
+    SetLabel(slomotext, "slomotext", std::to_string(Prefs::GetInt(keys::kSlowSpeed, 0)));
+}
+
+void MissionManager::functionkanaamkyarakhon() {
+    // The label shows the charges from before this use until the next refresh.
+    totalslowmotion();
+    const int charges = Prefs::GetInt(keys::kSlowSpeed, 0);
+    if (charges <= 0) return;
+    Prefs::SetInt(keys::kSlowSpeed, charges - 1);
+    const auto deer = enemies;  // a copy: the list must not change under the loop
+    for (const auto& entry : deer) {
+        engine::GameObject* one = entry.get();
+        if (!one) continue;  // escaped or destroyed without being taken
+        if (auto* behaviour = one->GetComponent<EnemyMovementScript>())
+            behaviour->SlowDownEnemySpeed();
+        else
+            engine::Log::Error("MissionManager: deer " + one->Path() +
+                               " has no EnemyMovementScript, not slowed");
+    }
+}
+
+void MissionManager::Gameover() {
+    engine::Log::Error("++++++++kahan se gameover hoa hai ?");
+    if (_AdManager* ads = engine::FindObjectOfType<_AdManager>())
+        ads->show_interstitial();
+    else
+        engine::Log::Error("MissionManager: no ad controller in the scene, interstitial skipped");
+    isGameOver = true;
+    if (targetHunt <= 0) {
+        Prefs::SetInt(keys::kDidUserWin, 1);
+        CountWorldWin();
+        // Marks the mission completed, so the table moves "NextMissionNum" on.
+        if (MissionData* data = MissionData::Instance()) data->isMissionCompleted = true;
+    } else {
+        Prefs::SetInt(keys::kDidUserWin, 0);
+    }
+    TotalTargetHunt();
+    StartCoroutine(WaitToLoadLevel());
+}
+
+void MissionManager::CountWorldWin() {
+    const std::string scene = engine::SceneManager::GetActiveScene().name;
+    std::string_view counter, total;
+    if (scene == keys::kWorldOneScene) {
+        counter = keys::kOpenWorldCompleted;
+        total = keys::kOpenWorldCompletedTotal;
+    } else if (scene == keys::kWorldTwoScene) {
+        counter = keys::kRedStagWorldCompleted;
+        total = keys::kRedStagWorldCompletedTotal;
+    } else if (scene == keys::kWorldThreeScene) {
+        counter = keys::kBigBuckWorldCompleted;
+        total = keys::kBigBuckWorldCompletedTotal;
+    } else {
+        return;
+    }
+    // Counts only missions beyond those already counted (so world 1 replays do not count).
+    if (Prefs::GetInt(total, 0) < Prefs::GetInt(keys::kNextMissionNum, 0)) {
+        Prefs::SetInt(counter, Prefs::GetInt(counter, 0) + 1);
+        Prefs::SetInt(total, Prefs::GetInt(counter, 0));
+    }
+}
+
+void MissionManager::TotalTargetHunt() {
+    const int target = MissionTarget();
+    Prefs::SetInt(keys::kTotalTargetHunt, target - targetHunt);
+    Prefs::SetInt(keys::kMissionTargetHunt, targetHunt - target);
+}
+
+engine::Routine MissionManager::WaitToLoadLevel() {
+    co_await engine::WaitForSeconds(kHandOffDelay);
+    engine::SceneManager::LoadScene(keys::kResultsSceneIndex);
+}
+
+int MissionManager::MissionTarget() {
+    if (MissionData* data = MissionData::Instance()) return data->targetHunt;
+    engine::Log::Error("MissionManager: no MissionData in the scene, target taken as 0");
+    return 0;
+}
+
+void MissionManager::ShowTargets() {
+    const int target = MissionTarget();
+    SetLabel(missionTargetsText, "missionTargetsText",
+             std::to_string(std::abs(targetHunt - target)) + "/" + std::to_string(target));
+}
+
+void MissionManager::SetLabel(engine::Ref<engine::Text>& label, const char* name,
+                              std::string text) {
+    if (!label) {
+        if (missingLabels_.insert(name).second)
+            engine::Log::Error(std::string("MissionManager: label ") + name +
+                               " is not set, not shown");
+        return;
+    }
+    label->text = std::move(text);
+}

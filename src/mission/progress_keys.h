@@ -1,0 +1,112 @@
+#pragma once
+// Every key of the saved progress store, in one place, so that the mission scenes, the results
+// screen, the menu and the ad controller all spell them the same way. The store holds integers and
+// string flags; a flag counts as set only when it reads exactly "true".
+#include <array>
+#include <string_view>
+
+#include "platform/progress_store/prefs.h"
+
+namespace keys {
+
+// Flag texts.
+inline constexpr std::string_view kTrue = "true";
+inline constexpr std::string_view kFalse = "false";
+
+// Integer keys: mission progress.
+inline constexpr std::string_view kNextMissionNum = "NextMissionNum";
+inline constexpr std::string_view kLastMissionCompleted = "LastMissionCompleted";
+inline constexpr std::string_view kDidUserWin = "DidUserWin";
+inline constexpr std::string_view kTotalTargetHunt = "totalTargetHunt";
+inline constexpr std::string_view kMissionTargetHunt = "Missiontargethunt";
+inline constexpr std::string_view kCheckHeadShot = "CheckHeadShot";
+inline constexpr std::string_view kDeerTotalHunt = "deertotalhunt";
+inline constexpr std::string_view kAllTotalHunt = "alltotalhunt";
+
+// Integer keys: world progress counters and the totals that guard them.
+inline constexpr std::string_view kOpenWorldCompleted = "openworldcompleted";
+inline constexpr std::string_view kRedStagWorldCompleted = "redstagworldcompleted";
+inline constexpr std::string_view kBigBuckWorldCompleted = "bigbuckgworldcompleted";
+inline constexpr std::string_view kOpenWorldCompletedTotal = "openworldcompleted_total";
+inline constexpr std::string_view kRedStagWorldCompletedTotal = "redstagworldcompleted_total";
+inline constexpr std::string_view kBigBuckWorldCompletedTotal = "bigbuckgworldcompleted_total";
+
+// Integer keys: coins and slow-motion charges.
+inline constexpr std::string_view kDeerTotalCoin = "DeerTotalcoin";
+inline constexpr std::string_view kSlowSpeed = "slowspeed";
+
+// Integer keys of the rate-us reminders.
+inline constexpr std::string_view kGameOverCounter = "GameOverCounter";
+inline constexpr std::string_view kMainMenuCount = "MainMenuCount";
+
+// String flags: which gun is carried into missions (gun 0 to gun 5).
+inline constexpr std::string_view kGunSelectOne = "GunSelectOne";
+inline constexpr std::string_view kGunSelectTwo = "GunSelectTwo";
+inline constexpr std::string_view kGunSelectThree = "GunSelectThree";
+inline constexpr std::string_view kGunSelectFour = "GunSelectFour";
+inline constexpr std::string_view kGunSelectFive = "GunSelectFive";
+inline constexpr std::string_view kGunSelectSix = "GunSelectSix";
+
+// String flags: which guns are owned (gun 1 to gun 5; gun 0 is always owned).
+inline constexpr std::string_view kGunOneBuyed = "GunOneBuyed";
+inline constexpr std::string_view kGunTwoBuyed = "GunTwoBuyed";
+inline constexpr std::string_view kGunThreeBuyed = "GunThreeBuyed";
+inline constexpr std::string_view kGunFourBuyed = "GunFourBuyed";
+inline constexpr std::string_view kGunFiveBuyed = "GunFiveBuyed";
+inline constexpr std::string_view kAllGun = "allgun";
+
+// String flags: rating, adverts and music.
+inline constexpr std::string_view kRateUs = "RateUs";
+inline constexpr std::string_view kCanShowRateUs = "canShowRateUs";
+inline constexpr std::string_view kCanShowAds = "CanShowAds";
+inline constexpr std::string_view kNoAds = "noads";
+inline constexpr std::string_view kRateUsRemoveAds = "RateUsRemoveAds";
+inline constexpr std::string_view kMusicOff = "MusicOff";
+inline constexpr std::string_view kIsRateUsShowing = "isRateUsShowing";
+
+// Number of gun slots; slot 0 is the starting gun.
+inline constexpr int kGunCount = 6;
+
+// The six gun-selection flags in slot order, "GunSelectOne" (slot 0) to "GunSelectSix" (slot 5).
+inline constexpr std::array<std::string_view, kGunCount> kGunSelectKeys = {
+    kGunSelectOne, kGunSelectTwo, kGunSelectThree, kGunSelectFour, kGunSelectFive, kGunSelectSix};
+
+// The five ownership flags: entry n - 1 is the flag of gun slot n (1 to 5).
+inline constexpr std::array<std::string_view, kGunCount - 1> kGunBuyedKeys = {
+    kGunOneBuyed, kGunTwoBuyed, kGunThreeBuyed, kGunFourBuyed, kGunFiveBuyed};
+
+// The selection flag of a gun slot; "" for a slot outside 0..5.
+constexpr std::string_view GunSelectKey(int slot) {
+    return slot >= 0 && slot < kGunCount ? kGunSelectKeys[static_cast<std::size_t>(slot)] : "";
+}
+
+// The ownership flag of a gun slot 1..5; "" for slot 0 (always owned) and for bad slots.
+constexpr std::string_view GunBuyedKey(int slot) {
+    return slot >= 1 && slot < kGunCount ? kGunBuyedKeys[static_cast<std::size_t>(slot - 1)] : "";
+}
+
+// True when the string flag `key` reads exactly "true"; a missing key reads as `def`.
+inline bool IsFlagSet(std::string_view key, std::string_view def = "") {
+    return progress::Prefs::GetString(key, def) == kTrue;
+}
+
+// Mission numbers and worlds.
+inline constexpr int kFirstMission = 1;
+inline constexpr int kLastMission = 30;
+inline constexpr int kMissionsPerWorld = 10;
+
+// The world (1 to 3) that holds a mission number: up to 10 is world 1, 11 to 20 world 2, the
+// rest world 3.
+constexpr int WorldOfMission(int mission) {
+    return mission <= kMissionsPerWorld ? 1 : mission <= 2 * kMissionsPerWorld ? 2 : 3;
+}
+
+// Names of the three mission scenes, world 1 to world 3.
+inline constexpr std::string_view kWorldOneScene = "Big Buck 1";
+inline constexpr std::string_view kWorldTwoScene = "red stag";
+inline constexpr std::string_view kWorldThreeScene = "Mission1";
+
+// Build index of the results screen.
+inline constexpr int kResultsSceneIndex = 7;
+
+}  // namespace keys
