@@ -1,0 +1,1022 @@
+#include "platform/engine/physics.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/terrain.h"
+
+namespace engine {
+
+namespace {
+
+using Shape = detail::WorldShape;
+using Kind = detail::WorldShape::Kind;
+
+enum class PairKind { Plain, Trigger, Contact };
+
+struct PairRecord {
+    std::uint64_t idA;  // idA < idB
+    std::uint64_t idB;
+    Ref<Collider> a;
+    Ref<Collider> b;
+    PairKind kind;
+    Vec3 point;
+};
+
+struct PhysicsState {
+    // Every collider alive, in creation order; a destroyed one leaves a null until Colliders()
+    // closes the gaps.
+    std::vector<Collider*> colliders;
+    bool gaps = false;
+    std::vector<Rigidbody*> bodies;  // every rigid body alive, in creation order
+    std::uint64_t nextId = 1;
+    bool installed = false;
+    bool stepping = false;
+    std::vector<PairRecord> pairs;  // overlapping after the last step, sorted by ids
+};
+
+// Never destroyed: colliders still alive at program exit unregister from it.
+PhysicsState& S() {
+    static PhysicsState* state = new PhysicsState;
+    return *state;
+}
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+Vec3 Min(Vec3 a, Vec3 b) { return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)}; }
+Vec3 Max(Vec3 a, Vec3 b) { return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)}; }
+Vec3 Clamp(Vec3 v, Vec3 lo, Vec3 hi) { return Max(lo, Min(v, hi)); }
+
+float Axis(Vec3 v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
+void SetAxis(Vec3& v, int i, float value) { (i == 0 ? v.x : (i == 1 ? v.y : v.z)) = value; }
+
+// ---- box frame: a box turns about y only ----
+
+Vec3 BoxToLocalDir(const Shape& s, Vec3 v) {
+    return {s.cosYaw * v.x - s.sinYaw * v.z, v.y, s.sinYaw * v.x + s.cosYaw * v.z};
+}
+Vec3 BoxToLocal(const Shape& s, Vec3 p) { return BoxToLocalDir(s, p - s.center); }
+Vec3 BoxToWorldDir(const Shape& s, Vec3 v) {
+    return {s.cosYaw * v.x + s.sinYaw * v.z, v.y, -s.sinYaw * v.x + s.cosYaw * v.z};
+}
+Vec3 BoxToWorld(const Shape& s, Vec3 local) { return s.center + BoxToWorldDir(s, local); }
+
+// Closest point of the box to `p`, in world space.
+Vec3 ClosestOnBox(const Shape& box, Vec3 p) {
+    Vec3 local = Clamp(BoxToLocal(box, p), -box.half, box.half);
+    return BoxToWorld(box, local);
+}
+
+Vec3 ClosestOnSegment(Vec3 a, Vec3 b, Vec3 p) {
+    Vec3 ab = b - a;
+    float len2 = ab.sqrMagnitude();
+    if (len2 < 1e-12f) return a;
+    float t = std::clamp(Vec3::Dot(p - a, ab) / len2, 0.0f, 1.0f);
+    return a + ab * t;
+}
+
+// Closest points of two segments (p1-q1 and p2-q2); returns the squared distance.
+float SegmentSegment(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2, Vec3& c1, Vec3& c2) {
+    Vec3 d1 = q1 - p1;
+    Vec3 d2 = q2 - p2;
+    Vec3 r = p1 - p2;
+    float a = d1.sqrMagnitude();
+    float e = d2.sqrMagnitude();
+    float f = Vec3::Dot(d2, r);
+    float s = 0;
+    float t = 0;
+    constexpr float kEps = 1e-12f;
+    if (a <= kEps && e <= kEps) {
+        c1 = p1;
+        c2 = p2;
+        return (c1 - c2).sqrMagnitude();
+    }
+    if (a <= kEps) {
+        t = std::clamp(f / e, 0.0f, 1.0f);
+    } else {
+        float c = Vec3::Dot(d1, r);
+        if (e <= kEps) {
+            s = std::clamp(-c / a, 0.0f, 1.0f);
+        } else {
+            float b = Vec3::Dot(d1, d2);
+            float denom = a * e - b * b;
+            s = denom > kEps ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / a, 0.0f, 1.0f);
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((b - c) / a, 0.0f, 1.0f);
+            }
+        }
+    }
+    c1 = p1 + d1 * s;
+    c2 = p2 + d2 * t;
+    return (c1 - c2).sqrMagnitude();
+}
+
+// Closest point of a segment to a box. The distance to a convex box is convex along the segment,
+// so a ternary search on the segment parameter finds its minimum.
+float SegmentBox(const Shape& box, Vec3 a, Vec3 b, Vec3& onSegment) {
+    Vec3 la = BoxToLocal(box, a);
+    Vec3 lb = BoxToLocal(box, b);
+    auto dist2 = [&](float t) {
+        Vec3 p = Vec3::Lerp(la, lb, t);
+        return (p - Clamp(p, -box.half, box.half)).sqrMagnitude();
+    };
+    float lo = 0;
+    float hi = 1;
+    for (int i = 0; i < 40; ++i) {
+        float m1 = lo + (hi - lo) / 3;
+        float m2 = hi - (hi - lo) / 3;
+        if (dist2(m1) <= dist2(m2))
+            hi = m2;
+        else
+            lo = m1;
+    }
+    float best = (lo + hi) / 2;
+    float bestD = dist2(best);
+    for (float t : {0.0f, 1.0f})
+        if (float d = dist2(t); d < bestD) {
+            bestD = d;
+            best = t;
+        }
+    onSegment = Vec3::Lerp(a, b, best);
+    return bestD;
+}
+
+Bounds ShapeBounds(const Shape& s) {
+    switch (s.kind) {
+        case Kind::Box: {
+            float c = std::fabs(s.cosYaw);
+            float n = std::fabs(s.sinYaw);
+            Vec3 ext{c * s.half.x + n * s.half.z, s.half.y, n * s.half.x + c * s.half.z};
+            return {s.center, ext * 2};
+        }
+        case Kind::Sphere:
+            return {s.center, Vec3::one() * (2 * s.radius)};
+        case Kind::Capsule: {
+            Vec3 r = Vec3::one() * s.radius;
+            return Bounds::FromMinMax(Min(s.a, s.b) - r, Max(s.a, s.b) + r);
+        }
+    }
+    return {};
+}
+
+// Separating-axis test of two upright boxes: their heights overlap and their footprints
+// (rectangles on x/z) overlap on each of the four edge directions.
+bool BoxBox(const Shape& p, const Shape& q) {
+    if (std::fabs(p.center.y - q.center.y) > p.half.y + q.half.y) return false;
+    const float axes[4][2] = {
+        {p.cosYaw, -p.sinYaw}, {p.sinYaw, p.cosYaw}, {q.cosYaw, -q.sinYaw}, {q.sinYaw, q.cosYaw}};
+    float dx = q.center.x - p.center.x;
+    float dz = q.center.z - p.center.z;
+    auto radius = [](const Shape& s, const float* l) {
+        return s.half.x * std::fabs(s.cosYaw * l[0] - s.sinYaw * l[1]) +
+               s.half.z * std::fabs(s.sinYaw * l[0] + s.cosYaw * l[1]);
+    };
+    for (const auto& l : axes) {
+        float gap = std::fabs(dx * l[0] + dz * l[1]);
+        if (gap > radius(p, l) + radius(q, l)) return false;
+    }
+    return true;
+}
+
+// Overlap test; on overlap `point` is a point where the shapes meet.
+bool ShapesOverlap(const Shape& p, const Shape& q, Vec3* point) {
+    auto overlapCenter = [&] {
+        if (!point) return;
+        Bounds a = ShapeBounds(p);
+        Bounds b = ShapeBounds(q);
+        *point = (Max(a.min(), b.min()) + Min(a.max(), b.max())) * 0.5f;
+    };
+    if (p.kind == Kind::Box && q.kind == Kind::Box) {
+        if (!BoxBox(p, q)) return false;
+        overlapCenter();
+        return true;
+    }
+    if (p.kind == Kind::Sphere && q.kind == Kind::Sphere) {
+        Vec3 d = q.center - p.center;
+        float r = p.radius + q.radius;
+        if (d.sqrMagnitude() > r * r) return false;
+        if (point) {
+            Vec3 n = d.normalized();
+            *point = ((p.center + n * p.radius) + (q.center - n * q.radius)) * 0.5f;
+        }
+        return true;
+    }
+    if (q.kind == Kind::Box && p.kind != Kind::Box) return ShapesOverlap(q, p, point);
+    if (p.kind == Kind::Box && q.kind == Kind::Sphere) {
+        Vec3 c = ClosestOnBox(p, q.center);
+        if ((c - q.center).sqrMagnitude() > q.radius * q.radius) return false;
+        if (point) *point = c;
+        return true;
+    }
+    if (p.kind == Kind::Box) {  // and a capsule
+        Vec3 onSegment;
+        if (SegmentBox(p, q.a, q.b, onSegment) > q.radius * q.radius) return false;
+        if (point) *point = ClosestOnBox(p, onSegment);
+        return true;
+    }
+    // A sphere or a capsule against a sphere or a capsule: both are a segment with a radius.
+    Vec3 pa = p.kind == Kind::Sphere ? p.center : p.a;
+    Vec3 pb = p.kind == Kind::Sphere ? p.center : p.b;
+    Vec3 qa = q.kind == Kind::Sphere ? q.center : q.a;
+    Vec3 qb = q.kind == Kind::Sphere ? q.center : q.b;
+    Vec3 c1;
+    Vec3 c2;
+    float r = p.radius + q.radius;
+    if (SegmentSegment(pa, pb, qa, qb, c1, c2) > r * r) return false;
+    if (point) {
+        Vec3 n = (c2 - c1).normalized();
+        *point = ((c1 + n * p.radius) + (c2 - n * q.radius)) * 0.5f;
+    }
+    return true;
+}
+
+// ---- rays (direction of unit length) ----
+
+bool RaySphere(Vec3 o, Vec3 d, Vec3 c, float r, float& t, Vec3& normal) {
+    Vec3 oc = o - c;
+    float cc = oc.sqrMagnitude() - r * r;
+    if (cc <= 0) return false;  // starts inside
+    float b = Vec3::Dot(oc, d);
+    float disc = b * b - cc;
+    if (b > 0 || disc < 0) return false;
+    t = -b - std::sqrt(disc);
+    if (t < 0) return false;
+    normal = (o + d * t - c).normalized();
+    return true;
+}
+
+bool RayBox(const Shape& s, Vec3 o, Vec3 d, float& t, Vec3& normal) {
+    Vec3 lo = BoxToLocal(s, o);
+    Vec3 ld = BoxToLocalDir(s, d);
+    if (std::fabs(lo.x) <= s.half.x && std::fabs(lo.y) <= s.half.y && std::fabs(lo.z) <= s.half.z)
+        return false;  // starts inside
+    float enter = -std::numeric_limits<float>::infinity();
+    float exit = std::numeric_limits<float>::infinity();
+    int enterAxis = -1;
+    for (int i = 0; i < 3; ++i) {
+        float oi = Axis(lo, i);
+        float di = Axis(ld, i);
+        float hi = Axis(s.half, i);
+        if (std::fabs(di) < 1e-12f) {
+            if (std::fabs(oi) > hi) return false;
+            continue;
+        }
+        float t1 = (-hi - oi) / di;
+        float t2 = (hi - oi) / di;
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > enter) {
+            enter = t1;
+            enterAxis = i;
+        }
+        exit = std::fmin(exit, t2);
+        if (enter > exit) return false;
+    }
+    if (enterAxis < 0 || enter < 0) return false;
+    t = enter;
+    Vec3 ln;
+    SetAxis(ln, enterAxis, Axis(ld, enterAxis) > 0 ? -1.0f : 1.0f);
+    normal = BoxToWorldDir(s, ln);
+    return true;
+}
+
+bool RayCapsule(const Shape& s, Vec3 o, Vec3 d, float& t, Vec3& normal) {
+    if ((ClosestOnSegment(s.a, s.b, o) - o).sqrMagnitude() <= s.radius * s.radius) return false;
+    bool hit = false;
+    float best = std::numeric_limits<float>::infinity();
+    for (Vec3 end : {s.a, s.b}) {
+        float tt;
+        Vec3 n;
+        if (RaySphere(o, d, end, s.radius, tt, n) && tt < best) {
+            best = tt;
+            normal = n;
+            hit = true;
+        }
+    }
+    Vec3 axis = s.b - s.a;
+    float len = axis.magnitude();
+    if (len > 1e-6f) {
+        Vec3 u = axis / len;
+        Vec3 oc = o - s.a;
+        Vec3 dp = d - u * Vec3::Dot(d, u);
+        Vec3 op = oc - u * Vec3::Dot(oc, u);
+        float qa = dp.sqrMagnitude();
+        float qb = 2 * Vec3::Dot(op, dp);
+        float qc = op.sqrMagnitude() - s.radius * s.radius;
+        float disc = qb * qb - 4 * qa * qc;
+        if (qa > 1e-12f && disc >= 0) {
+            float tt = (-qb - std::sqrt(disc)) / (2 * qa);
+            float along = Vec3::Dot(oc + d * tt, u);
+            if (tt >= 0 && along >= 0 && along <= len && tt < best) {
+                best = tt;
+                normal = (op + dp * tt).normalized();
+                hit = true;
+            }
+        }
+    }
+    if (hit) t = best;
+    return hit;
+}
+
+bool RayShape(const Shape& s, Vec3 o, Vec3 d, float& t, Vec3& normal) {
+    switch (s.kind) {
+        case Kind::Box:
+            return RayBox(s, o, d, t, normal);
+        case Kind::Sphere:
+            return RaySphere(o, d, s.center, s.radius, t, normal);
+        case Kind::Capsule:
+            return RayCapsule(s, o, d, t, normal);
+    }
+    return false;
+}
+
+// ---- terrain ----
+
+// A terrain covers [position, position + size] on x and z.
+bool OnTerrain(const Terrain& t, Vec3 p) {
+    Vec3 at = t.position();
+    return p.x >= at.x && p.x <= at.x + t.size.x && p.z >= at.z && p.z <= at.z + t.size.z;
+}
+
+// World height of the ground (the terrain samples from its own position).
+float GroundAt(const Terrain& t, Vec3 p) { return t.position().y + t.SampleHeight(p); }
+
+Vec3 TerrainNormal(const Terrain& t, Vec3 p) {
+    constexpr float kStep = 0.1f;
+    float hx0 = GroundAt(t, p - Vec3{kStep, 0, 0});
+    float hx1 = GroundAt(t, p + Vec3{kStep, 0, 0});
+    float hz0 = GroundAt(t, p - Vec3{0, 0, kStep});
+    float hz1 = GroundAt(t, p + Vec3{0, 0, kStep});
+    return Vec3{(hx0 - hx1) / (2 * kStep), 1, (hz0 - hz1) / (2 * kStep)}.normalized();
+}
+
+// First crossing of the ray from above the ground to below it, found by marching in short steps
+// and refining the crossing by bisection. A ray that starts underground only hits after it has
+// come out. Bumps narrower than the step (a quarter metre) may be missed.
+bool RayTerrain(const Terrain& t, Vec3 o, Vec3 d, float maxDistance, RaycastHit& hit) {
+    Vec3 at = t.position();
+    // Clip the ray to the terrain's footprint on x/z and to below its highest point.
+    float enter = 0;
+    float exit = maxDistance;
+    const float lo[2] = {at.x, at.z};
+    const float hi[2] = {at.x + t.size.x, at.z + t.size.z};
+    const float org[2] = {o.x, o.z};
+    const float dir[2] = {d.x, d.z};
+    for (int i = 0; i < 2; ++i) {
+        if (std::fabs(dir[i]) < 1e-9f) {
+            if (org[i] < lo[i] || org[i] > hi[i]) return false;
+            continue;
+        }
+        float t1 = (lo[i] - org[i]) / dir[i];
+        float t2 = (hi[i] - org[i]) / dir[i];
+        if (t1 > t2) std::swap(t1, t2);
+        enter = std::fmax(enter, t1);
+        exit = std::fmin(exit, t2);
+    }
+    // The ground lies between the terrain's height and its top: outside that slab of heights
+    // the ray cannot meet it.
+    float bottom = at.y;
+    float top = at.y + std::fmax(0.0f, t.size.y);
+    if (d.y < 0) {
+        if (o.y < bottom) return false;
+        enter = std::fmax(enter, (o.y - top) / -d.y);
+        exit = std::fmin(exit, (o.y - bottom) / -d.y + 0.01f);
+    } else {
+        if (o.y > top) return false;
+        if (d.y > 0) exit = std::fmin(exit, (top - o.y) / d.y + 0.01f);
+    }
+    if (enter > exit || !std::isfinite(exit)) return false;
+
+    auto above = [&](float s) {
+        Vec3 p = o + d * s;
+        return p.y - GroundAt(t, p);
+    };
+    float found = -1;
+    if (d.x * d.x + d.z * d.z < 1e-12f) {
+        // Straight up or down: one sample decides.
+        float gap = above(enter);
+        if (gap >= 0 && d.y < 0 && enter + gap / -d.y <= maxDistance) found = enter + gap / -d.y;
+    } else {
+        // Quarter-metre steps, at most 65536 of them per ray.
+        float step = std::fmax(0.25f, (exit - enter) / 65536.0f);
+        float prevS = enter;
+        float prevGap = above(enter);
+        for (float s = enter + step; found < 0 && prevS < exit; s += step) {
+            s = std::fmin(s, exit);
+            float gap = above(s);
+            // Into the ground: from above to on or below, or from on it to below.
+            if ((prevGap > 0 && gap <= 0) || (prevGap >= 0 && gap < 0)) {
+                float a = prevS;
+                float b = s;
+                for (int i = 0; i < 30; ++i) {
+                    float m = (a + b) / 2;
+                    (above(m) > 0 ? a : b) = m;
+                }
+                found = b;
+            }
+            prevS = s;
+            prevGap = gap;
+        }
+    }
+    if (found > maxDistance) return false;
+    if (found < 0) return false;
+    Vec3 p = o + d * found;
+    hit.point = {p.x, GroundAt(t, p), p.z};
+    hit.distance = found;
+    hit.normal = TerrainNormal(t, p);
+    hit.collider = nullptr;
+    hit.hitTransform = &t.transform();
+    return true;
+}
+
+// Physics only sees colliders with a finite, sane shape; a broken one is reported once.
+bool UsableShape(const Shape& s) {
+    bool ok = Finite(s.center) && Finite(s.half) && std::isfinite(s.radius) && Finite(s.a) &&
+              Finite(s.b) && std::isfinite(s.cosYaw) && std::isfinite(s.sinYaw);
+    return ok && std::fabs(s.center.x) < 1e9f && std::fabs(s.center.z) < 1e9f;
+}
+
+bool Normalize(Vec3 direction, Vec3& unit, const char* what) {
+    if (!Finite(direction) || direction.sqrMagnitude() < 1e-12f) {
+        Log::Error(std::string("physics: ") + what + " with a zero or invalid direction ignored");
+        return false;
+    }
+    unit = direction.normalized();
+    return true;
+}
+
+}  // namespace
+
+// Reaches Collider internals for the physics step and the destruction path.
+struct PhysicsAccess {
+    struct Live {
+        Collider* collider;
+        Shape shape;
+        Bounds bounds;
+        const Rigidbody* body;
+    };
+
+    // The registry without gaps, still in creation order (ids grow with creation).
+    static const std::vector<Collider*>& Colliders() {
+        PhysicsState& s = S();
+        if (s.gaps) {
+            std::erase(s.colliders, nullptr);
+            for (std::size_t i = 0; i < s.colliders.size(); ++i) s.colliders[i]->slot_ = i;
+            s.gaps = false;
+        }
+        return s.colliders;
+    }
+
+    static std::vector<Live> Gather() {
+        std::vector<Live> out;
+        const auto& all = Colliders();
+        out.reserve(all.size());
+        // Which objects carry a body: a lookup per parent instead of a search of components.
+        std::unordered_map<const GameObject*, const Rigidbody*> bodies;
+        for (const Rigidbody* b : S().bodies)
+            if (b->alive()) bodies.emplace(&b->gameObject(), b);  // the first one counts
+        auto bodyOf = [&](const Collider* c) -> const Rigidbody* {
+            if (bodies.empty()) return nullptr;
+            for (const GameObject* g = &c->gameObject(); g; g = g->parent())
+                if (auto it = bodies.find(g); it != bodies.end()) return it->second;
+            return nullptr;
+        };
+        for (Collider* c : all) {
+            if (!c->participating()) continue;
+            Shape shape = c->worldShape();
+            if (!UsableShape(shape)) {
+                if (!c->warned_) {
+                    c->warned_ = true;
+                    Log::Error("physics: collider on " + c->gameObject().Path() +
+                               " has an invalid position or size; left out");
+                }
+                continue;
+            }
+            out.push_back({c, shape, ShapeBounds(shape), bodyOf(c)});
+        }
+        return out;  // in id order, like the registry
+    }
+
+    // Candidate pairs (i < j) whose bounds intersect, from the x/z grid. Each pair is reported
+    // once: by the cell holding the low corner of the two boxes' shared region. Colliders that
+    // span very many cells are tested against everything instead.
+    static std::vector<std::pair<std::uint32_t, std::uint32_t>> BroadPhase(
+        const std::vector<Live>& live) {
+        constexpr std::int64_t kMaxCells = 64;
+        // (cell, collider) entries, in collider order.
+        std::vector<std::uint64_t> cells;
+        std::vector<std::uint32_t> members;
+        std::vector<std::uint32_t> large;
+        cells.reserve(live.size() * 2);
+        members.reserve(live.size() * 2);
+        for (std::uint32_t i = 0; i < live.size(); ++i) {
+            const Bounds& b = live[i].bounds;
+            Vec3 lo = b.min();
+            Vec3 hi = b.max();
+            std::int32_t x0 = Cell(lo.x), x1 = Cell(hi.x), z0 = Cell(lo.z), z1 = Cell(hi.z);
+            if (std::int64_t{x1 - x0 + 1} * (z1 - z0 + 1) > kMaxCells) {
+                large.push_back(i);
+                continue;
+            }
+            for (std::int32_t x = x0; x <= x1; ++x)
+                for (std::int32_t z = z0; z <= z1; ++z) {
+                    cells.push_back(Key(x, z));
+                    members.push_back(i);
+                }
+        }
+
+        // Number the occupied cells with a hash table, then group the entries by cell with a
+        // counting sort, which keeps collider order within each cell.
+        constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+        const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, cells.size() * 2));
+        const int shift = 64 - std::countr_zero(capacity);
+        std::vector<std::uint64_t> tableKey(capacity, kEmpty);
+        std::vector<std::uint32_t> tableCell(capacity, 0);
+        std::vector<std::uint64_t> cellKey;
+        std::vector<std::uint32_t> cellOf(cells.size());
+        for (std::size_t e = 0; e < cells.size(); ++e) {
+            std::size_t h = static_cast<std::size_t>((cells[e] * 0x9E3779B97F4A7C15ull) >> shift);
+            while (tableKey[h] != kEmpty && tableKey[h] != cells[e]) h = (h + 1) & (capacity - 1);
+            if (tableKey[h] == kEmpty) {
+                tableKey[h] = cells[e];
+                tableCell[h] = static_cast<std::uint32_t>(cellKey.size());
+                cellKey.push_back(cells[e]);
+            }
+            cellOf[e] = tableCell[h];
+        }
+        std::vector<std::uint32_t> start(cellKey.size() + 1, 0);
+        for (std::uint32_t c : cellOf) ++start[c + 1];
+        for (std::size_t c = 0; c < cellKey.size(); ++c) start[c + 1] += start[c];
+        std::vector<std::uint32_t> grouped(cells.size());
+        {
+            std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+            for (std::size_t e = 0; e < cells.size(); ++e) grouped[fill[cellOf[e]]++] = members[e];
+        }
+
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+        for (std::size_t c = 0; c < cellKey.size(); ++c) {
+            for (std::uint32_t m = start[c]; m < start[c + 1]; ++m) {
+                std::uint32_t i = grouped[m];
+                const Bounds& a = live[i].bounds;
+                for (std::uint32_t n = m + 1; n < start[c + 1]; ++n) {
+                    std::uint32_t j = grouped[n];
+                    const Bounds& b = live[j].bounds;
+                    if (!a.Intersects(b)) continue;
+                    Vec3 corner = Max(a.min(), b.min());
+                    if (Key(Cell(corner.x), Cell(corner.z)) != cellKey[c]) continue;
+                    out.emplace_back(i, j);  // i < j: a cell lists colliders in order
+                }
+            }
+        }
+        std::vector<bool> isLarge(live.size(), false);
+        for (std::uint32_t i : large) isLarge[i] = true;
+        for (std::uint32_t i : large) {
+            for (std::uint32_t j = 0; j < live.size(); ++j) {
+                if (j == i || (isLarge[j] && j < i)) continue;
+                if (live[i].bounds.Intersects(live[j].bounds))
+                    out.emplace_back(std::min(i, j), std::max(i, j));
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // Grid cell of a coordinate, kept within 2^19 cells either side of the origin (thousands of
+    // kilometres); clamping keeps overlapping ranges overlapping, so no pair is lost.
+    static std::int32_t Cell(float v) {
+        constexpr float kLimit = 1 << 19;
+        return static_cast<std::int32_t>(
+            std::clamp(std::floor(v / Physics::kCellSize), -kLimit, kLimit - 1));
+    }
+
+    // 20 bits for each axis.
+    static std::uint64_t Key(std::int32_t x, std::int32_t z) {
+        constexpr std::int64_t kOffset = 1 << 19;
+        return static_cast<std::uint64_t>(x + kOffset) << 20 |
+               static_cast<std::uint64_t>(z + kOffset);
+    }
+
+    static bool MayPair(const Live& a, const Live& b) {
+        if (&a.collider->gameObject() == &b.collider->gameObject()) return false;
+        return !(a.body && a.body == b.body);
+    }
+
+    static PairKind KindOf(const Live& a, const Live& b) {
+        if (a.collider->isTrigger || b.collider->isTrigger) return PairKind::Trigger;
+        if (a.body || b.body) return PairKind::Contact;
+        return PairKind::Plain;
+    }
+
+    static void Count(const std::vector<PairRecord>& pairs, int delta) {
+        for (const PairRecord& p : pairs) {
+            if (Collider* c = p.a.get()) c->pairs_ += delta;
+            if (Collider* c = p.b.get()) c->pairs_ += delta;
+        }
+    }
+
+    // Takes every pair of `c` out of the pair list; returns the trigger pairs taken out.
+    static std::vector<PairRecord> Forget(Collider* c) {
+        std::vector<PairRecord> gone;
+        if (c->pairs_ == 0) return gone;
+        auto& pairs = S().pairs;
+        std::vector<PairRecord> kept;
+        kept.reserve(pairs.size());
+        for (PairRecord& p : pairs) {
+            if (p.idA != c->id_ && p.idB != c->id_) {
+                kept.push_back(std::move(p));
+                continue;
+            }
+            Collider* other = p.idA == c->id_ ? p.b.get() : p.a.get();
+            if (other) --other->pairs_;
+            if (p.kind == PairKind::Trigger) gone.push_back(std::move(p));
+        }
+        pairs = std::move(kept);
+        c->pairs_ = 0;
+        return gone;
+    }
+
+    static void Register(Collider* c) {
+        PhysicsState& s = S();
+        c->id_ = s.nextId++;
+        c->slot_ = s.colliders.size();
+        s.colliders.push_back(c);
+    }
+
+    static void Unregister(Collider* c) {
+        PhysicsState& s = S();
+        Forget(c);
+        if (c->slot_ < s.colliders.size() && s.colliders[c->slot_] == c) {
+            s.colliders[c->slot_] = nullptr;
+            s.gaps = true;
+        }
+    }
+};
+
+namespace {
+
+// Every component of `self`'s object that has had its creation step hears about `other`. The
+// components are taken as Refs first, so callbacks may add, hide or destroy anything.
+template <class Fn>
+void Notify(const Ref<Collider>& self, const Ref<Collider>& other, Fn&& fn) {
+    if (!self || !other) return;
+    GameObject& object = self->gameObject();
+    if (object.destroying()) return;
+    std::vector<Ref<Component>> targets;
+    targets.reserve(object.components().size());
+    for (const auto& c : object.components()) targets.emplace_back(c.get());
+    for (const Ref<Component>& t : targets) {
+        if (!t || !t->awoken()) continue;
+        if (!other) return;
+        fn(*t, *other);
+    }
+}
+
+void TriggerExit(const Ref<Collider>& self, const Ref<Collider>& other) {
+    Notify(self, other, [](Component& c, Collider& o) { c.OnTriggerExit(o); });
+}
+
+void TriggerEnter(const Ref<Collider>& self, const Ref<Collider>& other) {
+    Notify(self, other, [](Component& c, Collider& o) { c.OnTriggerEnter(o); });
+}
+
+void ContactEnter(const Ref<Collider>& self, const Ref<Collider>& other, Vec3 point) {
+    Notify(self, other, [point](Component& c, Collider& o) {
+        Collision contact{&o, point};
+        c.OnCollisionEnter(contact);
+    });
+}
+
+}  // namespace
+
+// ---- Bounds ----
+
+Bounds Bounds::FromMinMax(Vec3 lo, Vec3 hi) { return {(lo + hi) * 0.5f, hi - lo}; }
+
+bool Bounds::Contains(Vec3 p) const {
+    Vec3 lo = min();
+    Vec3 hi = max();
+    return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+}
+
+bool Bounds::Intersects(const Bounds& o) const {
+    Vec3 a0 = min(), a1 = max(), b0 = o.min(), b1 = o.max();
+    return a0.x <= b1.x && b0.x <= a1.x && a0.y <= b1.y && b0.y <= a1.y && a0.z <= b1.z &&
+           b0.z <= a1.z;
+}
+
+void Bounds::Encapsulate(Vec3 p) { *this = FromMinMax(Min(min(), p), Max(max(), p)); }
+
+bool Bounds::IntersectRay(Vec3 origin, Vec3 direction, float& distance) const {
+    if (Contains(origin)) {
+        distance = 0;
+        return true;
+    }
+    Shape box;
+    box.center = center;
+    box.half = Abs(extents());
+    Vec3 normal;
+    return RayBox(box, origin, direction.normalized(), distance, normal);
+}
+
+// ---- colliders ----
+
+Collider::Collider() {
+    PhysicsAccess::Register(this);
+    Physics::Install();
+}
+
+Collider::~Collider() { PhysicsAccess::Unregister(this); }
+
+Rigidbody::Rigidbody() { S().bodies.push_back(this); }
+
+Rigidbody::~Rigidbody() { std::erase(S().bodies, this); }
+
+Bounds Collider::bounds() const { return ShapeBounds(worldShape()); }
+
+Rigidbody* Collider::attachedRigidbody() const {
+    return gameObject().GetComponentInParent<Rigidbody>();
+}
+
+bool Collider::participating() const {
+    const GameObject& g = gameObject();
+    return alive() && enabled && g.activeInHierarchy() && !g.destroyQueued() && !g.destroying();
+}
+
+void Collider::Awake() { Physics::Install(); }
+
+void Collider::OnDestroy() {
+    // Both sides hear it, except an object that is itself being destroyed.
+    for (const PairRecord& p : PhysicsAccess::Forget(this)) {
+        TriggerExit(p.a, p.b);
+        TriggerExit(p.b, p.a);
+    }
+}
+
+namespace {
+
+// The yaw of a rotation, from its forward axis (or its right axis when looking straight up).
+void Yaw(Quat q, float& c, float& s) {
+    Vec3 f = q * Vec3::forward();
+    float len = std::sqrt(f.x * f.x + f.z * f.z);
+    if (len > 1e-4f) {
+        s = f.x / len;
+        c = f.z / len;
+        return;
+    }
+    Vec3 r = q * Vec3::right();
+    len = std::sqrt(r.x * r.x + r.z * r.z);
+    if (len < 1e-6f) {
+        c = 1;
+        s = 0;
+        return;
+    }
+    c = r.x / len;
+    s = -r.z / len;
+}
+
+float MaxAxis(Vec3 v) {
+    return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
+}
+
+}  // namespace
+
+detail::WorldShape BoxCollider::worldShape() const {
+    Shape s;
+    s.kind = Kind::Box;
+    const Transform& t = transform();
+    s.center = t.TransformPoint(center);
+    s.half = Abs(Vec3::Scale(size, t.lossyScale())) * 0.5f;
+    Yaw(t.rotation(), s.cosYaw, s.sinYaw);
+    return s;
+}
+
+detail::WorldShape SphereCollider::worldShape() const {
+    Shape s;
+    s.kind = Kind::Sphere;
+    const Transform& t = transform();
+    s.center = t.TransformPoint(center);
+    s.radius = std::fabs(radius) * MaxAxis(t.lossyScale());
+    return s;
+}
+
+detail::WorldShape CapsuleCollider::worldShape() const {
+    Shape s;
+    s.kind = Kind::Capsule;
+    const Transform& t = transform();
+    int axis = std::clamp(direction, 0, 2);
+    Vec3 scale = Abs(t.lossyScale());
+    float along = Axis(scale, axis);
+    float across = 0;
+    for (int i = 0; i < 3; ++i)
+        if (i != axis) across = std::fmax(across, Axis(scale, i));
+    s.radius = std::fabs(radius) * across;
+    float half = std::fmax(0.0f, std::fabs(height) * along * 0.5f - s.radius);
+    Vec3 unit;
+    SetAxis(unit, axis, 1);
+    Vec3 mid = t.TransformPoint(center);
+    Vec3 dir = t.rotation() * unit;
+    s.center = mid;
+    s.a = mid - dir * half;
+    s.b = mid + dir * half;
+    return s;
+}
+
+// ---- Physics ----
+
+void Physics::Install() {
+    PhysicsState& s = S();
+    if (s.installed) return;
+    s.installed = true;
+    Engine::SetPhysicsStep([](float dt) { Physics::Step(dt); });
+}
+
+void Physics::Step(float dt) {
+    PhysicsState& s = S();
+    if (!(dt > 0)) return;
+    if (s.stepping) {
+        Log::Error("physics: step called from inside a physics event; ignored");
+        return;
+    }
+    s.stepping = true;
+    struct Done {
+        ~Done() { S().stepping = false; }
+    } done;
+
+    auto live = PhysicsAccess::Gather();
+    std::vector<PairRecord> now;
+    for (auto [i, j] : PhysicsAccess::BroadPhase(live)) {
+        const auto& a = live[i];
+        const auto& b = live[j];
+        if (!PhysicsAccess::MayPair(a, b)) continue;
+        Vec3 point;
+        if (!ShapesOverlap(a.shape, b.shape, &point)) continue;
+        now.push_back({a.collider->id(), b.collider->id(), Ref<Collider>(a.collider),
+                       Ref<Collider>(b.collider), PhysicsAccess::KindOf(a, b), point});
+    }
+    // Ids grow with creation, and `live` is sorted by id, so `now` is sorted by (idA, idB).
+
+    struct Event {
+        Ref<Collider> a, b;
+        Vec3 point;
+    };
+    std::vector<Event> exits, enters, contacts;
+    auto ended = [&](const PairRecord& p) {
+        if (p.kind == PairKind::Trigger) exits.push_back({p.a, p.b, p.point});
+    };
+    auto started = [&](const PairRecord& p) {
+        if (p.kind == PairKind::Trigger) enters.push_back({p.a, p.b, p.point});
+        if (p.kind == PairKind::Contact) contacts.push_back({p.a, p.b, p.point});
+    };
+    const auto& old = s.pairs;
+    std::size_t o = 0, n = 0;
+    auto less = [](const PairRecord& x, const PairRecord& y) {
+        return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB;
+    };
+    while (o < old.size() || n < now.size()) {
+        if (n == now.size() || (o < old.size() && less(old[o], now[n]))) {
+            ended(old[o++]);
+        } else if (o == old.size() || less(now[n], old[o])) {
+            started(now[n++]);
+        } else {
+            if (old[o].kind != now[n].kind) {
+                ended(old[o]);
+                started(now[n]);
+            }
+            ++o;
+            ++n;
+        }
+    }
+    PhysicsAccess::Count(s.pairs, -1);
+    s.pairs = std::move(now);
+    PhysicsAccess::Count(s.pairs, +1);
+
+    // The pair list is final for this step; callbacks can no longer disturb the comparison.
+    for (const Event& e : exits) {
+        TriggerExit(e.a, e.b);
+        TriggerExit(e.b, e.a);
+    }
+    for (const Event& e : enters) {
+        TriggerEnter(e.a, e.b);
+        TriggerEnter(e.b, e.a);
+    }
+    for (const Event& e : contacts) {
+        ContactEnter(e.a, e.b, e.point);
+        ContactEnter(e.b, e.a, e.point);
+    }
+}
+
+std::size_t Physics::pairCount() { return S().pairs.size(); }
+
+std::vector<std::pair<Collider*, Collider*>> Physics::OverlappingPairs() {
+    std::vector<std::pair<Collider*, Collider*>> out;
+    for (const PairRecord& p : S().pairs)
+        if (p.a && p.b) out.emplace_back(p.a.get(), p.b.get());
+    return out;
+}
+
+bool Physics::Overlaps(const Collider& a, const Collider& b) {
+    Shape p = a.worldShape();
+    Shape q = b.worldShape();
+    return ShapeBounds(p).Intersects(ShapeBounds(q)) && ShapesOverlap(p, q, nullptr);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                            bool hitTriggers) {
+    std::vector<RaycastHit> hits;
+    Vec3 d;
+    if (!Finite(origin) || std::isnan(maxDistance)) {
+        Log::Error("physics: raycast from an invalid origin ignored");
+        return hits;
+    }
+    if (!Normalize(direction, d, "raycast")) return hits;
+    if (maxDistance < 0) return hits;
+
+    // Every collider is tested (a box test on its bounds first): shots are few per frame, and
+    // the grid is only rebuilt by the step, so it could be stale for objects moved since.
+    for (Collider* c : PhysicsAccess::Colliders()) {
+        if (!c->participating() || (c->isTrigger && !hitTriggers)) continue;
+        Shape shape = c->worldShape();
+        if (!UsableShape(shape)) continue;
+        float near;
+        if (!ShapeBounds(shape).IntersectRay(origin, d, near) || near > maxDistance) continue;
+        float t;
+        Vec3 normal;
+        if (!RayShape(shape, origin, d, t, normal) || t > maxDistance) continue;
+        RaycastHit h;
+        h.point = origin + d * t;
+        h.distance = t;
+        h.normal = normal;
+        h.collider = c;
+        h.hitTransform = &c->transform();
+        hits.push_back(h);
+    }
+    for (Terrain* t : Terrain::activeTerrains()) {
+        RaycastHit h;
+        if (RayTerrain(*t, origin, d, maxDistance, h)) hits.push_back(h);
+    }
+    // Nearest first; at equal distance older colliders first and terrain last.
+    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        auto rank = [](const RaycastHit& h) {
+            return h.collider ? h.collider->id() : std::numeric_limits<std::uint64_t>::max();
+        };
+        return rank(a) < rank(b);
+    });
+    return hits;
+}
+
+bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+                      bool hitTriggers) {
+    auto hits = RaycastAll(origin, direction, maxDistance, hitTriggers);
+    if (hits.empty()) return false;
+    hit = hits.front();
+    return true;
+}
+
+std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, bool hitTriggers) {
+    std::vector<Collider*> out;
+    if (!Finite(center) || !std::isfinite(radius) || radius < 0) {
+        Log::Error("physics: sphere overlap with an invalid centre or radius ignored");
+        return out;
+    }
+    Shape probe;
+    probe.kind = Kind::Sphere;
+    probe.center = center;
+    probe.radius = radius;
+    Bounds box = ShapeBounds(probe);
+    for (Collider* c : PhysicsAccess::Colliders()) {
+        if (!c->participating() || (c->isTrigger && !hitTriggers)) continue;
+        Shape shape = c->worldShape();
+        if (!UsableShape(shape) || !ShapeBounds(shape).Intersects(box)) continue;
+        if (ShapesOverlap(shape, probe, nullptr)) out.push_back(c);
+    }
+    return out;
+}
+
+Terrain* Physics::TerrainAt(Vec3 worldPos, Terrain* hint) {
+    if (hint && hint->shown() && OnTerrain(*hint, worldPos)) return hint;
+    for (Terrain* t : Terrain::activeTerrains())
+        if (OnTerrain(*t, worldPos)) return t;
+    return nullptr;
+}
+
+bool Physics::TerrainHeight(Vec3 worldPos, float& height) {
+    Terrain* t = TerrainAt(worldPos);
+    if (!t) return false;
+    height = GroundAt(*t, worldPos);
+    return true;
+}
+
+}  // namespace engine
