@@ -17,6 +17,10 @@ float Within(float v, float extent) {
 
 }  // namespace
 
+Terrain::Terrain() { all_.push_back(this); }
+
+Terrain::~Terrain() { std::erase(all_, this); }
+
 Vec3 Terrain::position() const { return transform().position(); }
 
 bool Terrain::shown() const {
@@ -39,7 +43,7 @@ float Terrain::SampleHeight(Vec3 worldPos) const {
 
 std::vector<Terrain*> Terrain::activeTerrains() {
     std::vector<Terrain*> out;
-    for (Terrain* t : FindObjectsOfType<Terrain>())
+    for (Terrain* t : all_)
         if (t->shown()) out.push_back(t);
     return out;
 }

@@ -12,6 +12,9 @@ namespace engine {
 
 class Terrain : public Component {
 public:
+    Terrain();
+    ~Terrain() override;
+
     Vec3 size{1000, 600, 1000};
     // Height above the terrain's position at local (x, z), both from 0 to size; flat 0 when empty.
     std::function<float(float x, float z)> heightAt;
@@ -31,6 +34,8 @@ public:
 
 private:
     mutable bool reportedBadHeight_ = false;
+    // Every terrain alive, in creation order, so lookups need not scan all components.
+    static inline std::vector<Terrain*> all_;
 };
 
 }  // namespace engine
