@@ -1,0 +1,16 @@
+#pragma once
+// Turns its object about its own axes by a fixed amount every frame. The amount is per frame, not
+// per second, so the rate of turn follows the frame rate.
+#include "platform/engine/engine.h"
+
+class rotateObject : public engine::Component {
+public:
+    // Scene settings: degrees per frame on x, y and z, and a scale applied to them.
+    engine::Vec3 rotationAngle{0, 0, 0};
+    float speed = 0;
+
+    void Update() override;
+
+private:
+    bool reportedBadStep_ = false;
+};
