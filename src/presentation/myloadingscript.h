@@ -1,0 +1,22 @@
+#pragma once
+// A title-sequence loading panel that leads to the company splash and title scene: the scene
+// loads held back while the rifle bar fills for a little over ten seconds.
+#include "platform/engine/engine.h"
+#include "platform/engine/ui.h"
+
+class myloadingscript : public engine::Component {
+public:
+    // Scene settings.
+    engine::Ref<engine::Image> rifleImage;  // the rifle silhouette; its fill is the bar
+    engine::Ref<engine::Text> loading_txt;  // the label whose dots cycle
+
+    // Build index of the scene this panel leads to.
+    static constexpr int kTargetScene = 1;
+
+    // On the panel's first shown frame: empties the bar, starts the fill, then the dots.
+    void Start() override;
+    // Loads the target with the switch held, fills the bar and lets the scene in once it is full.
+    engine::Routine startFill();
+    // Cycles "LOADING." dots on the label every 0.4 s of game time.
+    engine::Routine startDots();
+};
