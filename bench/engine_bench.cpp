@@ -20,10 +20,9 @@ void BM_EmptyUpdates(benchmark::State& state) {
     Engine::Step(1.0f / 60);
     for (auto _ : state) Engine::Step(1.0f / 60);
     state.SetItemsProcessed(state.iterations() * n);
-    state.counters["ns_per_component"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_component"] = state.counters["ns_per_component"] * 1e9;
+    // Seconds per component per frame (printed with an SI prefix, e.g. "5.8n").
+    state.counters["per_component"] = benchmark::Counter(
+        n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     Engine::Reset();
 }
 BENCHMARK(BM_EmptyUpdates)->Arg(10000);
