@@ -7,6 +7,7 @@
 
 #include "app/cli.h"
 #include "app/headless.h"
+#include "app/mission_commands.h"
 #include "app/scenario.h"
 
 int main(int argc, char** argv) {
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     app::StartUp(options);
     int status = 0;
     if (script) {
+        app::RegisterMissionCommands();
         status = app::RunScenario(*script, {options.seed, options.fps}, std::cout, std::cerr);
     } else {
         app::InstallStopSignals();

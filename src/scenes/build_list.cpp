@@ -1,6 +1,7 @@
 #include "scenes/build_list.h"
 
 #include "platform/engine/engine.h"
+#include "scenes/mission_scene.h"
 
 namespace scenes {
 
@@ -14,8 +15,8 @@ engine::SceneEntry Placeholder(int index, const char* name) {
 std::vector<engine::SceneEntry> BuildList() {
     return {Placeholder(0, "IntroCinematic"), Placeholder(1, "Splash"),
             Placeholder(2, "RateCheck"),      Placeholder(3, "MainMenu"),
-            Placeholder(4, "Big Buck 1"),     Placeholder(5, "red stag"),
-            Placeholder(6, "Mission1"),       Placeholder(7, "GameOver")};
+            MissionSceneEntry(WorldOne()),    MissionSceneEntry(WorldTwo()),
+            MissionSceneEntry(WorldThree()),  Placeholder(7, "GameOver")};
 }
 
 void Install() { engine::SceneManager::SetBuildList(BuildList()); }

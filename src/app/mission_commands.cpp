@@ -1,0 +1,188 @@
+#include "app/mission_commands.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/headless.h"
+#include "app/scenario.h"
+#include "mission/mission_manager.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/physics.h"
+#include "platform/sniper_kit/gun.h"
+#include "platform/sniper_kit/gun_handler.h"
+
+namespace app {
+
+namespace {
+
+using engine::GameObject;
+using scenario_args::Number;
+using scenario_args::Quote;
+using Args = std::vector<std::string>;
+
+constexpr const char* kNearest = "nearest";
+
+// ---- argument checks (exit 2 before anything runs) ----
+
+std::string CheckDeer(const Args& a) {
+    if (a[0] == kNearest) return "";
+    const auto index = scenario_args::Int(a[0]);
+    if (!index || *index < 0 || *index > std::numeric_limits<int>::max())
+        return "shoot needs a deer index from 0 up or nearest, got " + Quote(a[0]);
+    return "";
+}
+
+std::string CheckScope(const Args& a) {
+    if (a[0] == "on" || a[0] == "off") return "";
+    return "scope needs on or off, got " + Quote(a[0]);
+}
+
+std::string CheckZoom(const Args& a) {
+    const auto step = scenario_args::Int(a[0]);
+    if (!step || *step < 0 || *step > std::numeric_limits<int>::max())
+        return "zoom needs a whole number from 0 up, got " + Quote(a[0]);
+    return "";
+}
+
+// ---- what the commands act on ----
+
+sniper::GunHandler* Guns(ScenarioContext& ctx) {
+    auto* guns = engine::FindObjectOfType<sniper::GunHandler>();
+    if (!guns) ctx.Fail("expected a gun handler in the scene, got none");
+    return guns;
+}
+
+sniper::Gun* CarriedGun(ScenarioContext& ctx) {
+    sniper::GunHandler* guns = Guns(ctx);
+    if (!guns) return nullptr;
+    sniper::Gun* gun = guns->CurrentGun();
+    if (!gun)
+        ctx.Fail("expected a carried gun, got none in slot " + std::to_string(guns->currentGun));
+    return gun;
+}
+
+// A deer that can still be shot: it exists, is shown and is not on its way out.
+bool Live(const GameObject* deer) {
+    return deer && deer->activeInHierarchy() && !deer->destroying() && !deer->destroyQueued();
+}
+
+// Where distances to the player are measured from: the object tagged "Player", else the gun
+// handler's camera.
+engine::Vec3 PlayerPosition(sniper::GunHandler& guns) {
+    if (GameObject* player = engine::FindWithTag("Player")) return player->transform().position();
+    if (guns.camera) return guns.camera->transform().position();
+    return guns.transform().position();
+}
+
+GameObject* PickDeer(const std::string& word, MissionManager& mission, sniper::GunHandler& guns,
+                     ScenarioContext& ctx) {
+    if (word == kNearest) {
+        const engine::Vec3 from = PlayerPosition(guns);
+        GameObject* best = nullptr;
+        float bestDistance = 0;
+        for (const auto& entry : mission.enemies) {
+            GameObject* deer = entry.get();
+            if (!Live(deer)) continue;
+            const float d = engine::Vec3::Distance(from, deer->transform().position());
+            if (!best || d < bestDistance) {
+                best = deer;
+                bestDistance = d;
+            }
+        }
+        if (!best) ctx.Fail("expected a live deer to shoot, got none");
+        return best;
+    }
+    const auto index = static_cast<std::size_t>(*scenario_args::Int(word));
+    const std::size_t count = mission.enemies.size();
+    if (index >= count) {
+        ctx.Fail("expected a deer at index " + word + ", got " + std::to_string(count) +
+                 " deer on the list");
+        return nullptr;
+    }
+    GameObject* deer = mission.enemies[index].get();
+    if (!Live(deer)) {
+        ctx.Fail("expected a live deer at index " + word + ", got one that " +
+                 (deer ? "is dead or leaving" : "has gone (escaped or destroyed)"));
+        return nullptr;
+    }
+    return deer;
+}
+
+// The zone of `deer` whose object carries `tag` and a collider.
+engine::Collider* Zone(GameObject& deer, const std::string& tag) {
+    std::vector<GameObject*> open{&deer};
+    while (!open.empty()) {
+        GameObject* at = open.back();
+        open.pop_back();
+        if (at->CompareTag(tag)) {
+            if (auto* collider = at->GetComponent<engine::Collider>()) return collider;
+        }
+        for (GameObject* child : at->children()) open.push_back(child);
+    }
+    return nullptr;
+}
+
+// ---- the commands ----
+
+void Shoot(const Args& a, ScenarioContext& ctx) {
+    const std::string& zoneWord = a[1];
+    if (zoneWord != "head" && zoneWord != "body")
+        return ctx.Fail("expected zone head or body, got " + Quote(zoneWord));
+    MissionManager* mission = MissionManager::Instance();
+    if (!mission) return ctx.Fail("expected a mission controller in the scene, got none");
+    sniper::GunHandler* guns = Guns(ctx);
+    if (!guns) return;
+    sniper::Gun* gun = CarriedGun(ctx);
+    if (!gun) return;
+    GameObject* deer = PickDeer(a[0], *mission, *guns, ctx);
+    if (!deer) return;
+    const std::string tag = "hit_" + zoneWord;
+    engine::Collider* zone = Zone(*deer, tag);
+    if (!zone)
+        return ctx.Fail("expected a zone tagged " + Quote(tag) + " on " + deer->Path() +
+                        ", got none");
+
+    guns->AimAt(zone->bounds().center);
+    const int before = guns->bulletsFired;
+    if (!guns->Fire() || guns->bulletsFired == before)
+        return ctx.Fail("expected the " + gun->gunName + " to fire, got a refused shot (it fires " +
+                        "once every " + Number(gun->fireInterval) + " s)");
+    engine::Log::Debug("scenario: shot " + deer->Path() + " in the " + zoneWord);
+
+    // A killing shot is carried in bullet time; let it land so the next line sees its effect.
+    const std::int64_t limit = FramesFor(kShotLandingLimit, ctx.fps());
+    for (std::int64_t i = 0; i < limit && !guns->lastShot().delivered; ++i) ctx.StepFrames(1);
+    if (!guns->lastShot().delivered)
+        ctx.Fail("expected the bullet to land within " + Number(kShotLandingLimit) +
+                 " s, got one still in the air");
+}
+
+void Scope(const Args& a, ScenarioContext& ctx) {
+    if (sniper::Gun* gun = CarriedGun(ctx)) gun->SetScope(a[0] == "on");
+}
+
+void Zoom(const Args& a, ScenarioContext& ctx) {
+    sniper::Gun* gun = CarriedGun(ctx);
+    if (!gun) return;
+    const std::int64_t step = *scenario_args::Int(a[0]);
+    const auto steps = static_cast<std::int64_t>(gun->zoomFOVs.size());
+    if (step >= steps) {
+        return ctx.Fail(
+            steps == 0
+                ? "expected a gun with zoom steps, got the " + gun->gunName + " with none"
+                : "expected a zoom step from 0 to " + std::to_string(steps - 1) + ", got " + a[0]);
+    }
+    gun->zoomStep = static_cast<int>(step);
+}
+
+}  // namespace
+
+void RegisterMissionCommands() {
+    ScenarioRunner::AddCommand("shoot", 2, 2, Shoot, CheckDeer);
+    ScenarioRunner::AddCommand("scope", 1, 1, Scope, CheckScope);
+    ScenarioRunner::AddCommand("zoom", 1, 1, Zoom, CheckZoom);
+}
+
+}  // namespace app

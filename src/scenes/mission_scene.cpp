@@ -1,0 +1,350 @@
+#include "scenes/mission_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "mission/escape_area_detector.h"
+#include "mission/mission_data.h"
+#include "mission/mission_manager.h"
+#include "mission/sound_manager.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/physics.h"
+#include "platform/engine/terrain.h"
+#include "platform/sniper_kit/bullet_time_camera.h"
+#include "platform/sniper_kit/gun.h"
+#include "platform/sniper_kit/gun_handler.h"
+#include "platform/sniper_kit/input_controller.h"
+#include "platform/sniper_kit/score_keeper.h"
+#include "platform/sniper_kit/spawn_point.h"
+#include "scenes/deer_templates.h"
+
+namespace scenes {
+
+namespace {
+
+using engine::GameObject;
+using engine::Rect;
+using engine::Ref;
+using engine::Vec3;
+
+constexpr float kPi = 3.14159265358979f;
+
+// Object names of the gun slots 0..5.
+constexpr const char* kGunObjects[sniper::Gun::kSlots] = {"StartingGun", "Rifle", "Dragnov",
+                                                          "Hawk",        "Mk14",  "MiniGun"};
+
+// How far the escape area reaches above and below the ground base.
+constexpr float kEscapeHeight = 200;
+
+// Rising from 0 to 1 between `from` and `to`, smoothly at both ends.
+float SmoothStep(float from, float to, float v) {
+    if (!(to > from)) return v >= to ? 1.0f : 0.0f;
+    const float t = std::clamp((v - from) / (to - from), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+// Everything the HUD's handlers and labels need from the rest of the scene.
+struct SceneParts {
+    Ref<GameObject> terrain;
+    Ref<GameObject> player;
+    Ref<sniper::GunHandler> guns;
+    Ref<GameObject> missionObject;
+    Ref<MissionManager> mission;
+    Ref<GameObject> hud;
+};
+
+GameObject* Group(const char* name) { return GameObject::Create(name); }
+
+void BuildTerrain(const WorldSettings& world, SceneParts& parts) {
+    auto* ground = GameObject::Create("Terrain");
+    auto* terrain = ground->AddComponent<engine::Terrain>();
+    terrain->size = world.terrainSize;
+    terrain->heightAt = [world](float x, float z) { return GroundHeight(world, x, z); };
+    parts.terrain = ground;
+}
+
+// The player on a raised hide over the clearing, looking at its centre: the camera, the six
+// guns (only the carried one is shown), both input controllers and the bullet-time camera.
+void BuildPlayer(const WorldSettings& world, SceneParts& parts) {
+    const Vec3 spot = world.clearing + world.playerOffset;
+    auto* player = GameObject::Create("Player");
+    player->tag = "Player";
+    player->transform().SetPosition(GroundPoint(world, spot.x, spot.z) +
+                                    Vec3{0, world.hideHeight, 0});
+
+    auto* eye = GameObject::Create("Main Camera", player);
+    eye->tag = "MainCamera";
+    eye->transform().localPosition = {0, world.eyeHeight, 0};
+    auto* camera = eye->AddComponent<engine::Camera>();
+    camera->fieldOfView = 60;
+    camera->farClip = 1500;
+    const Vec3 centre = GroundPoint(world, world.clearing.x, world.clearing.z) + Vec3{0, 1.5f, 0};
+    eye->transform().LookAt(centre);
+
+    auto* handler = player->AddComponent<sniper::GunHandler>();
+    handler->camera = camera;
+    for (int slot = 0; slot < sniper::Gun::kSlots; ++slot) {
+        auto* object = GameObject::Create(kGunObjects[slot], player);
+        auto* gun = object->AddComponent<sniper::Gun>();
+        gun->UsePreset(slot);
+        gun->normalFOV = camera->fieldOfView;
+        handler->guns.emplace_back(gun);
+    }
+
+    auto* desktop = player->AddComponent<sniper::FPSInputController>();
+    desktop->gunHandler = handler;
+    desktop->camera = camera;
+    auto* touch = player->AddComponent<sniper::FPSInputControllerMobile>();
+    touch->gunHandler = handler;
+    touch->camera = camera;
+    touch->shootArea = kFireButtonRect;
+    touch->zoomArea = kZoomButtonRect;
+
+    player->AddComponent<sniper::BulletTimeCamera>();
+    parts.player = player;
+    parts.guns = handler;
+}
+
+void BuildWaypoints(const WorldSettings& world) {
+    GameObject* group = Group("Waypoints");
+    const std::vector<Vec3> points = WaypointPositions(world);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        auto* w = GameObject::Create("Waypoint" + std::to_string(i + 1), group);
+        w->tag = "Destination";
+        w->transform().SetPosition(points[i]);
+    }
+}
+
+void BuildEscapes(const WorldSettings& world) {
+    GameObject* group = Group("EndPoints");
+    for (std::size_t i = 0; i < world.endPoints.size(); ++i) {
+        const Vec3 p = world.endPoints[i];
+        auto* e = GameObject::Create("EndPoint" + std::to_string(i + 1), group);
+        e->tag = "EndPoint";
+        e->transform().SetPosition(GroundPoint(world, p.x, p.z));
+    }
+
+    // The play area: a deer whose hull leaves this volume has got away.
+    auto* area = GameObject::Create("EscapeArea");
+    area->transform().SetPosition(
+        {world.terrainSize.x / 2, world.groundBase, world.terrainSize.z / 2});
+    auto* volume = area->AddComponent<engine::BoxCollider>();
+    volume->isTrigger = true;
+    volume->size = {std::max(world.terrainSize.x - 2 * world.escapeMargin, 1.0f), 2 * kEscapeHeight,
+                    std::max(world.terrainSize.z - 2 * world.escapeMargin, 1.0f)};
+    area->AddComponent<EscapeAreaDetector>();
+}
+
+void BuildDestroyers(const WorldSettings& world) {
+    GameObject* group = Group("Destroyers");
+    for (const GroundBox& box : world.destroyers) {
+        auto* object = GameObject::Create(box.name, group);
+        object->tag = "destroyer";
+        const Vec3 base = GroundPoint(world, box.center.x, box.center.z);
+        object->transform().SetPosition(base + Vec3{0, box.size.y / 2 - box.center.y, 0});
+        object->AddComponent<engine::BoxCollider>()->size = box.size;
+    }
+}
+
+void BuildSpawnPoints(const WorldSettings& world) {
+    GameObject* group = Group("SpawnPoints");
+    for (std::size_t i = 0; i < world.spawnOffsets.size(); ++i) {
+        const Vec3 at = world.clearing + world.spawnOffsets[i];
+        auto* object = GameObject::Create("SpawnPoint" + std::to_string(i + 1), group);
+        object->transform().SetPosition(GroundPoint(world, at.x, at.z) +
+                                        Vec3{0, world.spawnHeight, 0});
+        // The footprint deer land in is the spawn point's scale.
+        object->transform().localScale = {world.spawnFootprint, 1, world.spawnFootprint};
+        auto* point = object->AddComponent<sniper::SpawnPoint>();
+        point->switchedOn = true;
+        point->templates = DeerTemplates();
+    }
+}
+
+void BuildSounds() {
+    auto* object = GameObject::Create("SoundManager");
+    object->AddComponent<engine::AudioSource>();
+    auto* sounds = object->AddComponent<SoundManager>();
+    sounds->headShot = engine::MakeClip("headshot", 1.2f);
+    sounds->bodyShot = engine::MakeClip("bodyshot", 0.9f);
+}
+
+void BuildScore() { GameObject::Create("ScoreKeeper")->AddComponent<sniper::ScoreKeeper>(); }
+
+// The mission table and the controller share one object; its HUD labels are set in BuildHud.
+void BuildMissionController(SceneParts& parts) {
+    auto* object = GameObject::Create("MissionManager");
+    object->AddComponent<MissionData>();
+    parts.mission = object->AddComponent<MissionManager>();
+    parts.missionObject = object;
+}
+
+engine::Text* AddLabel(const char* name, GameObject* hud, Rect rect, int fontSize) {
+    auto* label = GameObject::Create(name, hud)->AddComponent<engine::Text>();
+    label->rect = rect;
+    label->fontSize = fontSize;
+    label->color = engine::Color::white();
+    return label;
+}
+
+engine::Button* AddButton(const char* name, GameObject* hud, Rect rect, const char* sprite) {
+    auto* object = GameObject::Create(name, hud);
+    auto* image = object->AddComponent<engine::Image>();
+    image->rect = rect;
+    image->sprite = sprite;
+    image->raycastTarget = false;
+    auto* button = object->AddComponent<engine::Button>();
+    button->rect = rect;
+    return button;
+}
+
+// The touch HUD: the mission's labels along the top, the slow-motion, zoom and fire buttons down
+// the right edge (the fire and zoom buttons lie over the touch controller's own areas).
+void BuildHud(SceneParts& parts) {
+    auto* hud = GameObject::Create("HUD");
+    parts.hud = hud;
+    MissionManager* mission = parts.mission.get();
+    mission->Cointext = AddLabel("Coins", hud, {20, 16, 240, 40}, 28);
+    mission->showheadshottext = AddLabel("HeadShots", hud, {20, 60, 240, 40}, 28);
+    mission->missionNoText = AddLabel("Mission", hud, {540, 16, 200, 40}, 28);
+    mission->missionTimeText = AddLabel("Clock", hud, {540, 60, 200, 48}, 36);
+    mission->missionTargetsText = AddLabel("Targets", hud, {1020, 16, 240, 40}, 28);
+    mission->slomotext = AddLabel("SlowMotion", hud, {1100, 120, 160, 40}, 28);
+
+    Ref<MissionManager> controller = parts.mission;
+    AddButton("SlowMotionButton", hud, kSlowMotionButtonRect, "hud_slowmotion")
+        ->AddListener([controller] {
+            if (controller) controller->functionkanaamkyarakhon();
+        });
+    Ref<sniper::GunHandler> guns = parts.guns;
+    AddButton("ZoomButton", hud, kZoomButtonRect, "hud_zoom")->AddListener([guns] {
+        if (guns) guns->ZoomButton();
+    });
+    AddButton("FireButton", hud, kFireButtonRect, "hud_fire")->AddListener([guns] {
+        if (guns) guns->Fire();
+    });
+}
+
+// ---- spots the lead wires the HUD and scenery components into ----
+
+// The pause button and its panel go under the HUD; the pause controller lives on the
+// MissionManager object beside the controller.
+void AddPausePanel(SceneParts& /*parts*/) {}
+
+// The scope's zoom slider goes under the HUD, driving the gun handler's carried gun.
+void AddZoomSlider(SceneParts& /*parts*/) {}
+
+// Trees, weather and the other scenery of the world go on and around the terrain.
+void AddScenery(const WorldSettings& /*world*/, SceneParts& /*parts*/) {}
+
+}  // namespace
+
+WorldSettings WorldOne() {
+    WorldSettings w;
+    w.buildIndex = 4;
+    w.name = "Big Buck 1";
+    return w;
+}
+
+WorldSettings WorldTwo() {
+    WorldSettings w;
+    w.buildIndex = 5;
+    w.name = "red stag";
+    w.terrainSize = {500, 45, 500};
+    w.groundBase = 14;
+    w.hillHeight = 4;
+    w.hillLength = 110;
+    w.hillPhase = 1.3f;
+    w.clearing = {260, 0, 240};
+    w.clearingRadius = 65;
+    w.waypointRadius = 45;
+    w.waypointCount = 9;
+    w.waypointTurn = 15;
+    w.spawnOffsets = {{0, 0, -22}, {-24, 0, 10}, {22, 0, 18}, {4, 0, 26}};
+    w.endPoints = {{6, 0, 240}, {494, 0, 240}, {260, 0, 494}, {260, 0, 6}};
+    w.destroyers = {{"Gorge", {60, 4, 440}, {60, 12, 40}}, {"Cliff", {460, 2, 60}, {40, 30, 40}}};
+    w.playerOffset = {-4, 0, -5};
+    return w;
+}
+
+WorldSettings WorldThree() {
+    WorldSettings w;
+    w.buildIndex = 6;
+    w.name = "Mission1";
+    w.terrainSize = {450, 50, 450};
+    w.groundBase = 16;
+    w.hillHeight = 5;
+    w.hillLength = 100;
+    w.hillPhase = 2.6f;
+    w.clearing = {220, 0, 230};
+    w.clearingRadius = 58;
+    w.waypointRadius = 38;
+    w.waypointCount = 10;
+    w.waypointTurn = 9;
+    w.spawnOffsets = {{-16, 0, -16}, {18, 0, -10}, {0, 0, 22}};
+    w.endPoints = {{6, 0, 230}, {444, 0, 230}, {220, 0, 444}};
+    w.destroyers = {{"River", {225, 3, 12}, {450, 8, 10}},
+                    {"Cliff", {40, 2, 410}, {40, 30, 40}},
+                    {"Ravine", {420, 4, 420}, {30, 12, 30}}};
+    w.playerOffset = {3, 0, -4};
+    return w;
+}
+
+std::vector<WorldSettings> MissionWorlds() { return {WorldOne(), WorldTwo(), WorldThree()}; }
+
+float GroundHeight(const WorldSettings& w, float x, float z) {
+    const float length = w.hillLength > 1 ? w.hillLength : 1;
+    const float k = 2 * kPi / length;
+    const float hills =
+        0.6f * std::sin(k * x + w.hillPhase) * std::cos(0.77f * k * z + 0.5f * w.hillPhase) +
+        0.4f * std::sin(0.48f * k * (x + z) + 1.7f * w.hillPhase);
+    const float ripple = std::sin(0.35f * k * x + w.hillPhase) * std::cos(0.3f * k * z);
+    const float fromCentre = std::hypot(x - w.clearing.x, z - w.clearing.z);
+    const float rise = SmoothStep(w.clearingRadius, 1.5f * w.clearingRadius, fromCentre);
+    return w.groundBase + w.hillHeight * rise * hills + w.rippleHeight * ripple;
+}
+
+Vec3 GroundPoint(const WorldSettings& world, float x, float z) {
+    return {x, GroundHeight(world, x, z), z};
+}
+
+std::vector<Vec3> WaypointPositions(const WorldSettings& world) {
+    std::vector<Vec3> out;
+    const int count = std::max(world.waypointCount, 0);
+    for (int i = 0; i < count; ++i) {
+        const float angle =
+            (world.waypointTurn + 360.0f * static_cast<float>(i) / count) * kPi / 180;
+        const float x = world.clearing.x + world.waypointRadius * std::cos(angle);
+        const float z = world.clearing.z + world.waypointRadius * std::sin(angle);
+        out.push_back(GroundPoint(world, x, z));
+    }
+    return out;
+}
+
+void BuildMission(const WorldSettings& world) {
+    SceneParts parts;
+    BuildTerrain(world, parts);
+    AddScenery(world, parts);
+    BuildMissionController(parts);
+    BuildPlayer(world, parts);
+    BuildWaypoints(world);
+    BuildEscapes(world);
+    BuildDestroyers(world);
+    BuildSpawnPoints(world);
+    BuildSounds();
+    BuildScore();
+    BuildHud(parts);
+    AddZoomSlider(parts);
+    AddPausePanel(parts);
+}
+
+engine::SceneEntry MissionSceneEntry(WorldSettings world) {
+    const int index = world.buildIndex;
+    std::string name = world.name;
+    return {index, std::move(name), [world = std::move(world)] { BuildMission(world); }};
+}
+
+}  // namespace scenes

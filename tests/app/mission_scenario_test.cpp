@@ -1,0 +1,149 @@
+// Mission scenarios in process, against the game's build list and a memory store: a won and a
+// lost mission from tests/scenarios, and the failures of the mission commands.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/mission_commands.h"
+#include "app/scenario.h"
+#include "mission/damage_manager.h"
+#include "mission/mission_data.h"
+#include "mission/mission_manager.h"
+#include "mission/sound_manager.h"
+#include "platform/engine/engine.h"
+#include "platform/progress_store/memory_store.h"
+#include "platform/progress_store/prefs.h"
+#include "platform/sniper_kit/gun_handler.h"
+#include "platform/sniper_kit/spawn_point.h"
+#include "scenes/build_list.h"
+
+namespace {
+
+using app::ScenarioRunner;
+
+class MissionScenarioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Engine::Reset();
+        engine::Log::SetEcho(false);
+        engine::Log::Clear();
+        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
+        MissionData::instance.reset();
+        MissionManager::instance.reset();
+        SoundManager::_instance.reset();
+        sniper::SpawnPoint::onSpawned = nullptr;
+        scenes::Install();
+        app::RegisterMissionCommands();
+    }
+    void TearDown() override {
+        engine::Engine::Reset();
+        engine::Time::timeScale = 1;
+        engine::SceneManager::SetBuildList({});
+        sniper::SpawnPoint::onSpawned = nullptr;
+        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
+    }
+
+    int Run(const std::string& text) {
+        out.str("");
+        err.str("");
+        return ScenarioRunner::Run(text, {}, out, err);
+    }
+    int RunFile(const std::string& name) {
+        out.str("");
+        err.str("");
+        return app::RunScenarioFile(std::string(DEERHUNT_SOURCE_DIR) + "/tests/scenarios/" + name,
+                                    {}, out, err);
+    }
+
+    std::ostringstream out, err;
+};
+
+TEST_F(MissionScenarioTest, MissionOneIsWonWithTwoHeadShots) {
+    EXPECT_EQ(RunFile("mission1_win.scenario"), app::kScenarioPassed) << err.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(progress::Prefs::GetInt("alltotalhunt"), 2);
+    EXPECT_TRUE(engine::Log::Contains("bullet time: following bullet"));
+}
+
+TEST_F(MissionScenarioTest, MissionElevenIsLostOnTheClock) {
+    EXPECT_EQ(RunFile("mission11_loss.scenario"), app::kScenarioPassed) << err.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(progress::Prefs::GetInt("alltotalhunt"), 0);
+}
+
+TEST_F(MissionScenarioTest, ScopeAndZoomWorkTheCarriedGun) {
+    ASSERT_EQ(Run("load \"Big Buck 1\"\nscope on\nzoom 2"), 0) << err.str();
+    sniper::Gun* gun = engine::FindObjectOfType<sniper::GunHandler>()->CurrentGun();
+    EXPECT_TRUE(gun->isScoped);
+    EXPECT_EQ(gun->zoomStep, 2);
+    ASSERT_EQ(Run("load \"red stag\"\nscope on\nscope off\nzoom 0"), 0) << err.str();
+    gun = engine::FindObjectOfType<sniper::GunHandler>()->CurrentGun();
+    EXPECT_FALSE(gun->isScoped);
+    EXPECT_EQ(gun->zoomStep, 0);
+}
+
+TEST_F(MissionScenarioTest, ABodyShotWoundsTheDeerItAimsAt) {
+    ASSERT_EQ(Run("load Mission1\nframes 1\nshoot nearest body"), 0) << err.str();
+    MissionManager* mission = MissionManager::Instance();
+    ASSERT_EQ(mission->enemies.size(), 1u);
+    EXPECT_EQ(mission->enemies[0]->GetComponent<DamageManager>()->hp, 50);
+    EXPECT_EQ(engine::FindObjectOfType<sniper::GunHandler>()->bulletsFired, 1);
+}
+
+TEST_F(MissionScenarioTest, TheMissionCommandsFailClearly) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int status;
+        std::string error;
+    };
+    const std::string mission = "load \"Big Buck 1\"\nframes 1\n";
+    const std::vector<Case> cases = {
+        {"bad zone", mission + "shoot 0 leg", 1,
+         "line 3: expected zone head or body, got \"leg\"\n"},
+        {"deer index out of range", mission + "shoot 3 head", 1,
+         "line 3: expected a deer at index 3, got 1 deer on the list\n"},
+        {"no deer yet", "load \"Big Buck 1\"\nshoot nearest head", 1,
+         "line 2: expected a live deer to shoot, got none\n"},
+        {"a dead deer", mission + "shoot 0 head\nshoot 0 head", 1,
+         "line 4: expected a deer at index 0, got 0 deer on the list\n"},
+        {"shot refused by the fire interval", mission + "shoot 0 body\nshoot 0 body", 1,
+         "line 4: expected the starting gun to fire, got a refused shot (it fires once every 1 "
+         "s)\n"},
+        {"no mission loaded", "load MainMenu\nshoot 0 head", 1,
+         "line 2: expected a mission controller in the scene, got none\n"},
+        {"no gun to raise", "load MainMenu\nscope on", 1,
+         "line 2: expected a gun handler in the scene, got none\n"},
+        {"zoom step the gun lacks", mission + "zoom 4", 1,
+         "line 3: expected a zoom step from 0 to 3, got 4\n"},
+        {"shoot with one word", "shoot 0", 2, "line 1: shoot takes 2 arguments, got 1\n"},
+        {"shoot with three words", "shoot 0 head now", 2,
+         "line 1: shoot takes 2 arguments, got 3\n"},
+        {"scope without a word", "scope", 2, "line 1: scope takes 1 argument, got 0\n"},
+        {"zoom with two words", "zoom 1 2", 2, "line 1: zoom takes 1 argument, got 2\n"},
+        {"deer that is no index", "load MainMenu\nshoot first head", 2,
+         "line 2: shoot needs a deer index from 0 up or nearest, got \"first\"\n"},
+        {"negative deer index", "shoot -1 head", 2,
+         "line 1: shoot needs a deer index from 0 up or nearest, got \"-1\"\n"},
+        {"scope word", "scope up", 2, "line 1: scope needs on or off, got \"up\"\n"},
+        {"zoom word", "zoom wide", 2,
+         "line 1: zoom needs a whole number from 0 up, got \"wide\"\n"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        EXPECT_EQ(Run(c.text), c.status) << c.name;
+        EXPECT_EQ(err.str(), c.error) << c.name;
+    }
+}
+
+// A malformed mission line anywhere stops the whole file before anything runs.
+TEST_F(MissionScenarioTest, AMalformedMissionLineRunsNothing) {
+    EXPECT_EQ(Run("set-int NextMissionNum 11\nload \"red stag\"\nscope sideways"), 2);
+    EXPECT_EQ(progress::Prefs::GetInt("NextMissionNum"), 0);
+    EXPECT_FALSE(engine::SceneManager::GetActiveScene().IsValid());
+}
+
+}  // namespace
