@@ -29,6 +29,8 @@ bool _AdManager::AdsAllowed() {
 }
 
 void _AdManager::Awake() {
+    // The networks deliver their events from the frame loop; make sure they are ticked.
+    engine::Engine::AddFrameService("ads", [](float realDt) { ads::Services::TickAll(realDt); });
     if (instance && instance.get() != this) {
         // A later scene brought its own controller: the kept one stays, this one goes at the end
         // of the frame, before its first frame.

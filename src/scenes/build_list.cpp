@@ -1,7 +1,9 @@
 #include "scenes/build_list.h"
 
+#include "ads/ad_manager.h"
 #include "platform/engine/engine.h"
 #include "scenes/mission_scene.h"
+#include "scenes/results_scene.h"
 
 namespace scenes {
 
@@ -10,13 +12,23 @@ namespace {
 engine::SceneEntry Placeholder(int index, const char* name) {
     return {index, name, [name] { engine::GameObject::Create(name); }};
 }
+
+// A placeholder that also carries an ad controller. The first scene's controller is kept across
+// scene changes; one brought by a later scene removes itself.
+engine::SceneEntry WithAdController(int index, const char* name) {
+    return {index, name, [name] {
+                engine::GameObject::Create(name);
+                engine::GameObject::Create("AdManager")->AddComponent<_AdManager>();
+            }};
+}
 }  // namespace
 
 std::vector<engine::SceneEntry> BuildList() {
-    return {Placeholder(0, "IntroCinematic"), Placeholder(1, "Splash"),
-            Placeholder(2, "RateCheck"),      Placeholder(3, "MainMenu"),
-            MissionSceneEntry(WorldOne()),    MissionSceneEntry(WorldTwo()),
-            MissionSceneEntry(WorldThree()),  Placeholder(7, "GameOver")};
+    return {
+        WithAdController(0, "IntroCinematic"), Placeholder(1, "Splash"),
+        Placeholder(2, "RateCheck"),           WithAdController(3, "MainMenu"),
+        MissionSceneEntry(WorldOne()),         MissionSceneEntry(WorldTwo()),
+        MissionSceneEntry(WorldThree()),       {kResultsIndex, kResultsName, BuildResultsScene}};
 }
 
 void Install() { engine::SceneManager::SetBuildList(BuildList()); }

@@ -4,6 +4,12 @@
 #include <cmath>
 #include <utility>
 
+#include "hud/lightning_thundering.h"
+#include "hud/object_hider.h"
+#include "hud/pause_manager.h"
+#include "hud/rotate_object.h"
+#include "hud/scrollbar_zooming.h"
+#include "hud/tree_script.h"
 #include "mission/escape_area_detector.h"
 #include "mission/mission_data.h"
 #include "mission/mission_manager.h"
@@ -20,6 +26,7 @@
 #include "platform/sniper_kit/score_keeper.h"
 #include "platform/sniper_kit/spawn_point.h"
 #include "scenes/deer_templates.h"
+#include "scenes/ui_builders.h"
 
 namespace scenes {
 
@@ -228,17 +235,111 @@ void BuildHud(SceneParts& parts) {
     });
 }
 
-// ---- spots the lead wires the HUD and scenery components into ----
+// The pause button on the HUD and its panel (resume, main menu, give up), hidden until the
+// player pauses; the pause controller lives on the MissionManager object beside the controller.
+void AddPausePanel(const WorldSettings& world, SceneParts& parts) {
+    PauseControllerBase* pause = world.advertOnPause
+                                     ? static_cast<PauseControllerBase*>(
+                                           parts.missionObject->AddComponent<_mypauseManager>())
+                                     : parts.missionObject->AddComponent<_pausemanager>();
+    pause->fPSInputController = parts.player->GetComponent<sniper::FPSInputController>();
+    pause->fPSInputControllerMobile =
+        parts.player->GetComponent<sniper::FPSInputControllerMobile>();
 
-// The pause button and its panel go under the HUD; the pause controller lives on the
-// MissionManager object beside the controller.
-void AddPausePanel(SceneParts& /*parts*/) {}
+    GameObject* hud = parts.hud.get();
+    AddButton("PauseButton", hud, {20, 620, 90, 80}, "hud_pause")
+        ->AddListener(Bind(pause, &PauseControllerBase::pauseGame));
+    auto* panel = GameObject::Create("PausePanel", hud);
+    auto* backdrop = panel->AddComponent<engine::Image>();
+    backdrop->rect = {0, 0, 1280, 720};
+    backdrop->color = {0, 0, 0, 0.7f};
+    backdrop->raycastTarget = false;
+    AddLabel("Title", panel, {490, 150, 300, 60}, 48)->text = "PAUSED";
+    AddButton("Resume", panel, {490, 260, 300, 80}, "pause_resume")
+        ->AddListener(Bind(pause, &PauseControllerBase::resumeGame));
+    AddButton("MainMenu", panel, {490, 360, 300, 80}, "pause_menu")
+        ->AddListener(Bind(pause, &PauseControllerBase::MainMenu));
+    AddButton("GiveUp", panel, {490, 460, 300, 80}, "pause_giveup")
+        ->AddListener(Bind(pause, &PauseControllerBase::GameoverifNo));
+    panel->SetActive(false);
+    pause->pausePanel = panel;
+}
 
-// The scope's zoom slider goes under the HUD, driving the gun handler's carried gun.
-void AddZoomSlider(SceneParts& /*parts*/) {}
+// The scope's zoom slider under the HUD, shown while the scope is raised; its range covers the
+// carried gun's zoom steps, so the step it gives stays inside the gun's list.
+void AddZoomSlider(SceneParts& parts) {
+    auto* object = GameObject::Create("ZoomSlider", parts.hud.get());
+    auto* slider = object->AddComponent<engine::Slider>();
+    slider->rect = {1180, 200, 60, 300};
+    slider->minValue = 0;
+    const int slot = sniper::GunHandler::CarriedSlotFromFlags();
+    sniper::Gun* gun = parts.guns->guns[static_cast<std::size_t>(slot)].get();
+    const std::size_t steps = gun ? gun->zoomFOVs.size() : 1;
+    slider->maxValue = static_cast<float>(steps > 0 ? steps - 1 : 0);
+    slider->wholeNumbers = true;
 
-// Trees, weather and the other scenery of the world go on and around the terrain.
-void AddScenery(const WorldSettings& /*world*/, SceneParts& /*parts*/) {}
+    auto* zooming = parts.player->AddComponent<ScrollbarZooming>();
+    zooming->slider = object;
+    zooming->sliderScript = slider;
+    zooming->gunHandle = parts.guns;
+    slider->AddListener([z = Ref<ScrollbarZooming>(zooming)](float) {
+        if (z) z->DoZoom();
+    });
+    object->SetActive(false);
+}
+
+// A plain tree: a trunk and a crown, with no collider, so that it never stops a bullet.
+GameObject* BuildTree() {
+    auto* tree = GameObject::Create("Tree");
+    GameObject::Create("Trunk", tree)->transform().localScale = {0.5f, 4, 0.5f};
+    auto* crown = GameObject::Create("Crown", tree);
+    crown->transform().localPosition = {0, 5, 0};
+    crown->transform().localScale = {3, 3, 3};
+    return tree;
+}
+
+// Trees over the terrain, a windmill whose rotor turns, a hint that hides itself, and in some
+// worlds a thunderstorm.
+void AddScenery(const WorldSettings& world, SceneParts& parts) {
+    auto* trees = parts.terrain->AddComponent<TreeScript>();
+    trees->terrain = parts.terrain->GetComponent<engine::Terrain>();
+    trees->tree = engine::Template{"Tree", BuildTree};
+
+    auto* mill = GameObject::Create("Windmill");
+    const Vec3 millAt = GroundPoint(world, world.terrainSize.x * 0.85f, world.terrainSize.z * 0.2f);
+    mill->transform().SetPosition(millAt);
+    auto* rotor = GameObject::Create("Rotor", mill);
+    rotor->transform().localPosition = {0, 12, 0};
+    auto* spin = rotor->AddComponent<rotateObject>();
+    spin->rotationAngle = {0, 0, 1};
+    spin->speed = 1.5f;
+
+    auto* hint = AddLabel("Hint", parts.hud.get(), {390, 300, 500, 50}, 30);
+    hint->text = "Take the deer before the clock runs out";
+    auto* hider = hint->gameObject().AddComponent<ObjectHider>();
+    hider->objectToHide = &hint->gameObject();
+
+    if (!world.thunderstorm) return;
+    auto* weather = GameObject::Create("Weather");
+    weather->AddComponent<engine::AudioSource>();
+    auto* storm = weather->AddComponent<LightningThundering>();
+    auto flash = [weather](const char* name) {
+        auto* g = GameObject::Create(name, weather);
+        g->SetActive(false);
+        return g;
+    };
+    storm->Lightthunder1 = flash("Lightning1");
+    storm->Lightthunder2 = flash("Lightning2");
+    storm->Lightthunder3 = flash("Lightning3");
+    storm->Lightthunder4 = flash("Lightning4");
+    storm->Thundersound = engine::MakeClip("thunder", 3);
+    storm->Thundersound1 = engine::MakeClip("thunder1", 3);
+    storm->Thundersound2 = engine::MakeClip("thunder2", 3);
+    storm->Thundersound3 = engine::MakeClip("thunder3", 3);
+    storm->Raining = engine::MakeClip("rain", 30);
+    storm->Playerrain1 = flash("Rain1");
+    storm->Playerrain2 = flash("Rain2");
+}
 
 }  // namespace
 
@@ -267,6 +368,8 @@ WorldSettings WorldTwo() {
     w.endPoints = {{6, 0, 240}, {494, 0, 240}, {260, 0, 494}, {260, 0, 6}};
     w.destroyers = {{"Gorge", {60, 4, 440}, {60, 12, 40}}, {"Cliff", {460, 2, 60}, {40, 30, 40}}};
     w.playerOffset = {-4, 0, -5};
+    w.advertOnPause = true;
+    w.thunderstorm = true;
     return w;
 }
 
@@ -290,6 +393,7 @@ WorldSettings WorldThree() {
                     {"Cliff", {40, 2, 410}, {40, 30, 40}},
                     {"Ravine", {420, 4, 420}, {30, 12, 30}}};
     w.playerOffset = {3, 0, -4};
+    w.thunderstorm = true;
     return w;
 }
 
@@ -327,7 +431,6 @@ std::vector<Vec3> WaypointPositions(const WorldSettings& world) {
 void BuildMission(const WorldSettings& world) {
     SceneParts parts;
     BuildTerrain(world, parts);
-    AddScenery(world, parts);
     BuildMissionController(parts);
     BuildPlayer(world, parts);
     BuildWaypoints(world);
@@ -338,7 +441,8 @@ void BuildMission(const WorldSettings& world) {
     BuildScore();
     BuildHud(parts);
     AddZoomSlider(parts);
-    AddPausePanel(parts);
+    AddPausePanel(world, parts);
+    AddScenery(world, parts);
 }
 
 engine::SceneEntry MissionSceneEntry(WorldSettings world) {

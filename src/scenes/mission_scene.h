@@ -67,6 +67,12 @@ struct WorldSettings {
     engine::Vec3 playerOffset{0, 0, -6};
     float hideHeight = 5;
     float eyeHeight = 1.7f;
+
+    // The pause controller: the variant that also asks for an advert when the player pauses
+    // (`_mypauseManager`), or the plain one (`_pausemanager`).
+    bool advertOnPause = false;
+    // A thunderstorm plays over the mission.
+    bool thunderstorm = false;
 };
 
 // The three worlds: "Big Buck 1" (index 4), "red stag" (index 5), "Mission1" (index 6).

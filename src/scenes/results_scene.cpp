@@ -70,6 +70,7 @@ void BuildResultsScene() {
     ui->Menu = element("Menu", {30, 40, 160, 80}, &FinalSceneButtonManager::BackToMainMenu);
     ui->Fb = element("Fb", {1090, 600, 160, 80}, &FinalSceneButtonManager::facebookLink);
     GameObject* stats = element("Statspanel", {390, 260, 500, 300}, nullptr);
+    ui->Statspanel = stats;
     manager->headshot_text = Label(stats, "Headshots", {440, 280, 400, 40}, "0");
     manager->totalhunt_text = Label(stats, "TotalHunt", {440, 340, 400, 40}, "0");
     manager->missiontarget_text = Label(stats, "MissionTarget", {440, 400, 400, 40}, "0");

@@ -13,6 +13,7 @@
 #include "mission/mission_data.h"
 #include "mission/mission_manager.h"
 #include "mission/sound_manager.h"
+#include "platform/ad_services/ad_services.h"
 #include "platform/engine/engine.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
@@ -60,6 +61,12 @@ protected:
 
     std::ostringstream out, err;
 };
+
+TEST_F(MissionScenarioTest, AWonMissionLeadsThroughTheResultsToTheNextMission) {
+    ads::Services::Reset();
+    EXPECT_EQ(RunFile("mission1_to_next_mission.scenario"), app::kScenarioPassed) << err.str();
+    ads::Services::Reset();
+}
 
 TEST_F(MissionScenarioTest, MissionOneIsWonWithTwoHeadShots) {
     EXPECT_EQ(RunFile("mission1_win.scenario"), app::kScenarioPassed) << err.str();
