@@ -33,26 +33,31 @@ void EnemyMovementScript::Start() {
 
 void EnemyMovementScript::Update() {
     const engine::Vec3 here = transform().position();
-    if (!isAlerted && player && engine::Vec3::Distance(here, player->transform().position()) <= 1) {
-        isAlerted = true;
+    if (!isAlerted) {
+        const engine::GameObject* target = player.get();
+        if (target && engine::Vec3::Distance(here, target->transform().position()) <= 1)
+            isAlerted = true;
     }
-    if (agent) {
-        const float toDestination = engine::Vec3::Distance(here, agent->destination());
+    // Nothing below can destroy the agent (the wander routine first waits), so one look-up
+    // serves the whole step.
+    engine::NavMeshAgent* navigator = agent.get();
+    if (navigator) {
+        const float toDestination = engine::Vec3::Distance(here, navigator->destination());
         if (isAlerted && !reachedDestination && toDestination <= distance) {
             // An alerted deer only stops; it keeps its clip and state and starts no new walk.
             reachedDestination = true;
-            agent->Stop();
+            navigator->Stop();
         } else if (!reachedDestination && toDestination <= 1) {
             reachedDestination = true;
-            agent->Stop();
+            navigator->Stop();
             CrossFadeTo(idle);
             enemyState = EnemyState::idle;
             StartCoroutine(Wander());
         }
         if (!isSlowmo) {
-            agent->speed = enemyState == EnemyState::running ? runningSpeed
-                           : enemyState == EnemyState::walk  ? normalSpeed
-                                                             : 0.0f;
+            navigator->speed = enemyState == EnemyState::running ? runningSpeed
+                               : enemyState == EnemyState::walk  ? normalSpeed
+                                                                 : 0.0f;
         }
     }
 }

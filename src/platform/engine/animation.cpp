@@ -100,6 +100,13 @@ void Animation::Halt(Clip& c) {
     c.fresh = false;
 }
 
+void Animation::Remember(const std::string& clip) {
+    // Keep the record bounded over a long run: past the limit the oldest tenth goes.
+    if (history_.size() >= kHistoryLimit)
+        history_.erase(history_.begin(), history_.begin() + kHistoryLimit / 10);
+    history_.push_back(clip);
+}
+
 void Animation::PlayNow(Clip& clip, bool rewind) {
     for (auto& other : clips_)
         if (other.get() != &clip) Halt(*other);
@@ -108,7 +115,8 @@ void Animation::PlayNow(Clip& clip, bool rewind) {
     clip.targetWeight = 1;
     clip.fadeRate = 0;
     current_ = clip.state.name;
-    history_.push_back(current_);
+    currentClip_ = &clip;
+    Remember(current_);
 }
 
 void Animation::CrossFadeNow(Clip& clip, float fadeLength, bool rewind) {
@@ -125,7 +133,8 @@ void Animation::CrossFadeNow(Clip& clip, float fadeLength, bool rewind) {
     clip.targetWeight = 1;
     clip.fadeRate = rate;
     current_ = clip.state.name;
-    history_.push_back(current_);
+    currentClip_ = &clip;
+    Remember(current_);
 }
 
 bool Animation::Play(std::string_view name) {
@@ -178,6 +187,7 @@ void Animation::Stop() {
     for (auto& c : clips_) Halt(*c);
     queue_.clear();
     current_.clear();
+    currentClip_ = nullptr;
 }
 
 void Animation::Stop(std::string_view name) {
@@ -186,6 +196,7 @@ void Animation::Stop(std::string_view name) {
     Halt(*c);
     if (name != current_) return;
     current_.clear();
+    currentClip_ = nullptr;
     if (!queue_.empty()) StartNextQueued();
 }
 
@@ -306,7 +317,7 @@ void Animation::Update() {
         Clip& c = *up;
         AnimationState& s = c.state;
         if (!s.enabled) continue;
-        const bool isCurrent = s.name == current_;
+        const bool isCurrent = &c == currentClip_;
         // The current clip stops at its end when something is queued after it.
         const bool stopAtEnd = !s.loop || (isCurrent && !queue_.empty());
         const bool reached = Advance(c, dt * s.speed, stopAtEnd, due);
@@ -329,11 +340,13 @@ void Animation::Update() {
         if (!queue_.empty()) {
             StartNextQueued();
         } else {
-            if (Clip* cur = Find(current_)) Halt(*cur);
+            if (currentClip_) Halt(*currentClip_);
             current_.clear();
+            currentClip_ = nullptr;
         }
     }
     // Events run last, on the settled state; one may stop this player or destroy its object.
+    if (due.empty()) return;
     Ref<Animation> self(this);
     for (auto& fn : due) {
         if (!self) break;

@@ -61,7 +61,9 @@ public:
     // Calls `fn` whenever the clip's time passes `time` (clamped into the clip).
     void AddEvent(std::string_view clip, float time, std::function<void()> fn);
     // The target of every Play and CrossFade call, and each queued clip as it starts, in order.
+    // Every clip played or faded to, oldest first; the most recent kHistoryLimit at most.
     const std::vector<std::string>& History() const { return history_; }
+    static constexpr std::size_t kHistoryLimit = 1000;
 
     void Awake() override;
     // Advances clip times by Time::deltaTime * speed; runs events; ends non-looping clips; starts
@@ -101,7 +103,9 @@ private:
     std::vector<std::unique_ptr<Clip>> clips_;
     std::deque<Queued> queue_;
     std::string current_;
+    Clip* currentClip_ = nullptr;  // the clip named current_, so the per-frame step needs no search
     std::vector<std::string> history_;
+    void Remember(const std::string& clip);
     AnimationState dummy_;
 };
 

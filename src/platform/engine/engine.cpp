@@ -125,13 +125,29 @@ public:
 
     static void RunUpdates() {
         World& w = W();
+        // Components and their objects lie all over the heap. Asking for them a few components
+        // ahead lets those memory fetches overlap instead of stalling each step in turn.
+        constexpr std::size_t kAhead = 8;
         // Components added during the loop have not started, so they are skipped anyway.
         for (std::size_t i = 0; i < w.components.size(); ++i) {
+            if (i + 2 * kAhead < w.components.size()) Prefetch(w.components[i + 2 * kAhead]);
+            if (i + kAhead < w.components.size())
+                if (const Component* next = w.components[i + kAhead])
+                    Prefetch(&next->object_->activeInHierarchy_);
             Component* c = w.components[i];
             if (c && c->stage_ == Component::Stage::Started && c->enabled &&
                 c->object_->activeInHierarchy_)
                 c->Update();
         }
+    }
+
+    // Asks for the two cache lines from `at` on before they are read; a null pointer is fine.
+    template <class T>
+    static void Prefetch(const T* object) {
+        if (!object) return;
+        const char* at = reinterpret_cast<const char*>(object);
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + 64);
     }
 
     static void SetScene(GameObject* g, int scene) {

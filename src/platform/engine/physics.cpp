@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <limits>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/engine/engine.h"
@@ -23,10 +23,30 @@ enum class PairKind { Plain, Trigger, Contact };
 struct PairRecord {
     std::uint64_t idA;  // idA < idB
     std::uint64_t idB;
-    Ref<Collider> a;
-    Ref<Collider> b;
+    // Both stay valid while the record exists: a collider takes its pairs out of the list when it
+    // is destroyed. One may be switched off for good (see alive()) until then.
+    Collider* a;
+    Collider* b;
     PairKind kind;
     Vec3 point;
+};
+
+// A collider as one step sees it.
+struct Live {
+    Collider* collider;
+    const GameObject* object;
+    const Rigidbody* body;
+    std::uint64_t id;
+    bool trigger;
+    Shape shape;
+    Bounds bounds;
+};
+
+// A world placement worked out during one step, so that children reuse their parent's.
+struct PoseSlot {
+    const Transform* transform = nullptr;
+    std::uint64_t stamp = 0;
+    detail::Pose pose;
 };
 
 struct PhysicsState {
@@ -39,6 +59,37 @@ struct PhysicsState {
     bool installed = false;
     bool stepping = false;
     std::vector<PairRecord> pairs;  // overlapping after the last step, sorted by ids
+
+    // Grows whenever a Rigidbody is made or destroyed; colliders keep the body they found until
+    // it changes.
+    std::uint64_t bodyGeneration = 1;
+    // Objects that carry a body, sorted by object (the older body first), for bodyTableGeneration.
+    std::vector<std::pair<const GameObject*, const Rigidbody*>> bodyTable;
+    std::uint64_t bodyTableGeneration = 0;
+
+    // Placements of parents worked out by the running step (slots of older steps are stale).
+    static constexpr std::size_t kPoseSlots = 256;
+    PoseSlot poses[kPoseSlots];
+    std::uint64_t poseStamp = 0;
+
+    // Working lists of the step, kept between steps so that their memory is reused.
+    std::vector<Live> live;
+    std::vector<PairRecord> now;
+    std::vector<std::uint64_t> candidates;  // (i << 32 | j) with i < j, sorted
+    std::vector<std::uint64_t> gridPairs;
+    std::vector<std::uint64_t> largePairs;
+    std::vector<std::uint64_t> merged;
+    std::vector<std::uint64_t> cells;
+    std::vector<std::uint32_t> members;
+    std::vector<std::uint32_t> large;
+    std::vector<std::uint8_t> isLarge;
+    std::vector<std::uint64_t> tableKey;
+    std::vector<std::uint32_t> tableCell;
+    std::vector<std::uint64_t> cellKey;
+    std::vector<std::uint32_t> cellOf;
+    std::vector<std::uint32_t> start;
+    std::vector<std::uint32_t> fill;
+    std::vector<std::uint32_t> grouped;
 };
 
 // Never destroyed: colliders still alive at program exit unregister from it.
@@ -461,13 +512,6 @@ bool Normalize(Vec3 direction, Vec3& unit, const char* what) {
 
 // Reaches Collider internals for the physics step and the destruction path.
 struct PhysicsAccess {
-    struct Live {
-        Collider* collider;
-        Shape shape;
-        Bounds bounds;
-        const Rigidbody* body;
-    };
-
     // The registry without gaps, still in creation order (ids grow with creation).
     static const std::vector<Collider*>& Colliders() {
         PhysicsState& s = S();
@@ -479,23 +523,88 @@ struct PhysicsAccess {
         return s.colliders;
     }
 
-    static std::vector<Live> Gather() {
-        std::vector<Live> out;
+    // The world placement of `t`; parents are worked out once per step and shared by their
+    // children (a deer's zones hang under its root). The arithmetic is Transform's own.
+    static detail::Pose PoseInStep(const Transform& t) {
+        const Transform* parent = t.parent();
+        if (!parent) return {t.localPosition, t.localRotation, t.localScale};
+        PhysicsState& s = S();
+        const auto bits = reinterpret_cast<std::uintptr_t>(parent);
+        PoseSlot& slot = s.poses[((bits >> 4) ^ (bits >> 12)) % PhysicsState::kPoseSlots];
+        if (slot.transform != parent || slot.stamp != s.poseStamp) {
+            detail::Pose up = PoseInStep(*parent);  // may reuse this slot for a grandparent
+            slot.transform = parent;
+            slot.stamp = s.poseStamp;
+            slot.pose = up;
+        }
+        return detail::ChildPose(slot.pose, t);
+    }
+
+    // The Rigidbody `c` moves with: the first body (in creation order) on its object or the
+    // nearest parent that has one. Kept on the collider until a body is made or destroyed or a
+    // parent changes.
+    static const Rigidbody* BodyOf(Collider* c) {
+        PhysicsState& s = S();
+        const GameObject* object = &c->gameObject();
+        if (c->bodyGeneration_ == s.bodyGeneration && c->chainLength_ <= Collider::kChainCached) {
+            const GameObject* p = object->parent();
+            bool same = true;
+            for (std::size_t n = 0; n < c->chainLength_; ++n) {
+                if (p != c->chain_[n]) {
+                    same = false;
+                    break;
+                }
+                p = p->parent();
+            }
+            if (same && !p && (!c->body_ || c->body_->alive())) return c->body_;
+        }
+        if (s.bodyTableGeneration != s.bodyGeneration) {
+            s.bodyTable.clear();
+            for (const Rigidbody* b : s.bodies)
+                if (b->alive()) s.bodyTable.emplace_back(&b->gameObject(), b);
+            std::stable_sort(s.bodyTable.begin(), s.bodyTable.end(),
+                             [](const auto& x, const auto& y) { return x.first < y.first; });
+            s.bodyTableGeneration = s.bodyGeneration;
+        }
+        const Rigidbody* found = nullptr;
+        for (const GameObject* g = object; g && !found; g = g->parent()) {
+            auto it = std::lower_bound(
+                s.bodyTable.begin(), s.bodyTable.end(), g,
+                [](const auto& entry, const GameObject* key) { return entry.first < key; });
+            for (; it != s.bodyTable.end() && it->first == g; ++it)
+                if (it->second->alive()) {
+                    found = it->second;
+                    break;
+                }
+        }
+        std::size_t n = 0;
+        for (const GameObject* p = object->parent(); p; p = p->parent(), ++n)
+            if (n < Collider::kChainCached) c->chain_[n] = p;
+        c->chainLength_ = static_cast<std::uint8_t>(std::min(n, Collider::kChainCached + 1));
+        c->body_ = found;
+        c->bodyGeneration_ = s.bodyGeneration;
+        return found;
+    }
+
+    static void Gather(std::vector<Live>& out) {
+        PhysicsState& s = S();
+        out.clear();
+        ++s.poseStamp;
         const auto& all = Colliders();
-        out.reserve(all.size());
-        // Which objects carry a body: a lookup per parent instead of a search of components.
-        std::unordered_map<const GameObject*, const Rigidbody*> bodies;
-        for (const Rigidbody* b : S().bodies)
-            if (b->alive()) bodies.emplace(&b->gameObject(), b);  // the first one counts
-        auto bodyOf = [&](const Collider* c) -> const Rigidbody* {
-            if (bodies.empty()) return nullptr;
-            for (const GameObject* g = &c->gameObject(); g; g = g->parent())
-                if (auto it = bodies.find(g); it != bodies.end()) return it->second;
-            return nullptr;
-        };
-        for (Collider* c : all) {
+        const std::size_t count = all.size();
+        // Colliders and their objects lie all over the heap: asking for them a few colliders
+        // ahead lets the memory fetches overlap instead of waiting for each in turn.
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + 2 * kAhead < count) Prefetch(all[i + 2 * kAhead]);
+            if (i + kAhead < count) {
+                const Collider* next = all[i + kAhead];
+                Prefetch(next->life().get());
+                Prefetch(&next->gameObject());
+            }
+            Collider* c = all[i];
             if (!c->participating()) continue;
-            Shape shape = c->worldShape();
+            Shape shape = c->shapeAt(PoseInStep(c->transform()));
             if (!UsableShape(shape)) {
                 if (!c->warned_) {
                     c->warned_ = true;
@@ -504,24 +613,40 @@ struct PhysicsAccess {
                 }
                 continue;
             }
-            out.push_back({c, shape, ShapeBounds(shape), bodyOf(c)});
+            out.push_back(
+                {c, &c->gameObject(), BodyOf(c), c->id_, c->isTrigger, shape, ShapeBounds(shape)});
         }
-        return out;  // in id order, like the registry
+        // In id order, like the registry.
     }
 
-    // Candidate pairs (i < j) whose bounds intersect, from the x/z grid. Each pair is reported
-    // once: by the cell holding the low corner of the two boxes' shared region. Colliders that
-    // span very many cells are tested against everything instead.
-    static std::vector<std::pair<std::uint32_t, std::uint32_t>> BroadPhase(
-        const std::vector<Live>& live) {
+    // Asks for the cache lines of an object (its first two) before they are read.
+    template <class T>
+    static void Prefetch(const T* object) {
+        const char* at = reinterpret_cast<const char*>(object);
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + 64);
+    }
+
+    static std::uint64_t PairKey(std::uint32_t i, std::uint32_t j) {
+        return static_cast<std::uint64_t>(i) << 32 | j;
+    }
+
+    // Candidate pairs (i < j) whose bounds intersect and that may pair at all, sorted, into
+    // `s.candidates`. Normal colliders go through the x/z grid, where each pair is reported once:
+    // by the cell holding the low corner of the two boxes' shared region. Colliders that span
+    // very many cells (a play-area trigger) are tested against everything in one pass instead.
+    static void BroadPhase(const std::vector<Live>& live) {
+        PhysicsState& s = S();
         constexpr std::int64_t kMaxCells = 64;
+        const auto count = static_cast<std::uint32_t>(live.size());
         // (cell, collider) entries, in collider order.
-        std::vector<std::uint64_t> cells;
-        std::vector<std::uint32_t> members;
-        std::vector<std::uint32_t> large;
-        cells.reserve(live.size() * 2);
-        members.reserve(live.size() * 2);
-        for (std::uint32_t i = 0; i < live.size(); ++i) {
+        auto& cells = s.cells;
+        auto& members = s.members;
+        auto& large = s.large;
+        cells.clear();
+        members.clear();
+        large.clear();
+        for (std::uint32_t i = 0; i < count; ++i) {
             const Bounds& b = live[i].bounds;
             Vec3 lo = b.min();
             Vec3 hi = b.max();
@@ -542,10 +667,14 @@ struct PhysicsAccess {
         constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
         const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, cells.size() * 2));
         const int shift = 64 - std::countr_zero(capacity);
-        std::vector<std::uint64_t> tableKey(capacity, kEmpty);
-        std::vector<std::uint32_t> tableCell(capacity, 0);
-        std::vector<std::uint64_t> cellKey;
-        std::vector<std::uint32_t> cellOf(cells.size());
+        s.tableKey.assign(capacity, kEmpty);
+        s.tableCell.resize(capacity);
+        auto& tableKey = s.tableKey;
+        auto& tableCell = s.tableCell;
+        auto& cellKey = s.cellKey;
+        auto& cellOf = s.cellOf;
+        cellKey.clear();
+        cellOf.resize(cells.size());
         for (std::size_t e = 0; e < cells.size(); ++e) {
             std::size_t h = static_cast<std::size_t>((cells[e] * 0x9E3779B97F4A7C15ull) >> shift);
             while (tableKey[h] != kEmpty && tableKey[h] != cells[e]) h = (h + 1) & (capacity - 1);
@@ -556,16 +685,17 @@ struct PhysicsAccess {
             }
             cellOf[e] = tableCell[h];
         }
-        std::vector<std::uint32_t> start(cellKey.size() + 1, 0);
+        auto& start = s.start;
+        start.assign(cellKey.size() + 1, 0);
         for (std::uint32_t c : cellOf) ++start[c + 1];
         for (std::size_t c = 0; c < cellKey.size(); ++c) start[c + 1] += start[c];
-        std::vector<std::uint32_t> grouped(cells.size());
-        {
-            std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-            for (std::size_t e = 0; e < cells.size(); ++e) grouped[fill[cellOf[e]]++] = members[e];
-        }
+        auto& grouped = s.grouped;
+        grouped.resize(cells.size());
+        s.fill.assign(start.begin(), start.end() - 1);
+        for (std::size_t e = 0; e < cells.size(); ++e) grouped[s.fill[cellOf[e]]++] = members[e];
 
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+        auto& grid = s.gridPairs;
+        grid.clear();
         for (std::size_t c = 0; c < cellKey.size(); ++c) {
             for (std::uint32_t m = start[c]; m < start[c + 1]; ++m) {
                 std::uint32_t i = grouped[m];
@@ -576,21 +706,34 @@ struct PhysicsAccess {
                     if (!a.Intersects(b)) continue;
                     Vec3 corner = Max(a.min(), b.min());
                     if (Key(Cell(corner.x), Cell(corner.z)) != cellKey[c]) continue;
-                    out.emplace_back(i, j);  // i < j: a cell lists colliders in order
+                    if (!MayPair(live[i], live[j])) continue;
+                    grid.push_back(PairKey(i, j));  // i < j: a cell lists colliders in order
                 }
             }
         }
-        std::vector<bool> isLarge(live.size(), false);
-        for (std::uint32_t i : large) isLarge[i] = true;
+        std::sort(grid.begin(), grid.end());
+
+        // Each large collider's pairs come out sorted already: (j, L) for j < L, then (L, j).
+        auto& pairs = s.largePairs;
+        pairs.clear();
+        s.isLarge.assign(count, 0);
+        for (std::uint32_t i : large) s.isLarge[i] = 1;
         for (std::uint32_t i : large) {
-            for (std::uint32_t j = 0; j < live.size(); ++j) {
-                if (j == i || (isLarge[j] && j < i)) continue;
-                if (live[i].bounds.Intersects(live[j].bounds))
-                    out.emplace_back(std::min(i, j), std::max(i, j));
+            const std::size_t from = pairs.size();
+            const Bounds& a = live[i].bounds;
+            for (std::uint32_t j = 0; j < count; ++j) {
+                if (j == i || (s.isLarge[j] && j < i)) continue;
+                if (!a.Intersects(live[j].bounds) || !MayPair(live[i], live[j])) continue;
+                pairs.push_back(j < i ? PairKey(j, i) : PairKey(i, j));
             }
+            std::inplace_merge(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(from),
+                               pairs.end());
         }
-        std::sort(out.begin(), out.end());
-        return out;
+
+        s.candidates.clear();
+        s.candidates.reserve(grid.size() + pairs.size());
+        std::merge(grid.begin(), grid.end(), pairs.begin(), pairs.end(),
+                   std::back_inserter(s.candidates));
     }
 
     // Grid cell of a coordinate, kept within 2^19 cells either side of the origin (thousands of
@@ -609,42 +752,33 @@ struct PhysicsAccess {
     }
 
     static bool MayPair(const Live& a, const Live& b) {
-        if (&a.collider->gameObject() == &b.collider->gameObject()) return false;
+        if (a.object == b.object) return false;
         return !(a.body && a.body == b.body);
     }
 
     static PairKind KindOf(const Live& a, const Live& b) {
-        if (a.collider->isTrigger || b.collider->isTrigger) return PairKind::Trigger;
+        if (a.trigger || b.trigger) return PairKind::Trigger;
         if (a.body || b.body) return PairKind::Contact;
         return PairKind::Plain;
     }
 
-    static void Count(const std::vector<PairRecord>& pairs, int delta) {
-        for (const PairRecord& p : pairs) {
-            if (Collider* c = p.a.get()) c->pairs_ += delta;
-            if (Collider* c = p.b.get()) c->pairs_ += delta;
-        }
-    }
-
-    // Takes every pair of `c` out of the pair list; returns the trigger pairs taken out.
-    static std::vector<PairRecord> Forget(Collider* c) {
-        std::vector<PairRecord> gone;
-        if (c->pairs_ == 0) return gone;
+    // Takes every pair of `c` out of the pair list; the trigger pairs taken out go to `gone`.
+    static void Forget(Collider* c, std::vector<PairRecord>* gone) {
+        if (c->pairs_ == 0) return;
         auto& pairs = S().pairs;
-        std::vector<PairRecord> kept;
-        kept.reserve(pairs.size());
-        for (PairRecord& p : pairs) {
-            if (p.idA != c->id_ && p.idB != c->id_) {
-                kept.push_back(std::move(p));
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const PairRecord& p = pairs[i];
+            if (p.a != c && p.b != c) {
+                pairs[kept++] = p;
                 continue;
             }
-            Collider* other = p.idA == c->id_ ? p.b.get() : p.a.get();
-            if (other) --other->pairs_;
-            if (p.kind == PairKind::Trigger) gone.push_back(std::move(p));
+            Collider* other = p.a == c ? p.b : p.a;
+            --other->pairs_;
+            if (p.kind == PairKind::Trigger && gone) gone->push_back(p);
         }
-        pairs = std::move(kept);
+        pairs.resize(kept);
         c->pairs_ = 0;
-        return gone;
     }
 
     static void Register(Collider* c) {
@@ -656,7 +790,7 @@ struct PhysicsAccess {
 
     static void Unregister(Collider* c) {
         PhysicsState& s = S();
-        Forget(c);
+        Forget(c, nullptr);
         if (c->slot_ < s.colliders.size() && s.colliders[c->slot_] == c) {
             s.colliders[c->slot_] = nullptr;
             s.gaps = true;
@@ -739,9 +873,15 @@ Collider::Collider() {
 
 Collider::~Collider() { PhysicsAccess::Unregister(this); }
 
-Rigidbody::Rigidbody() { S().bodies.push_back(this); }
+Rigidbody::Rigidbody() {
+    S().bodies.push_back(this);
+    ++S().bodyGeneration;
+}
 
-Rigidbody::~Rigidbody() { std::erase(S().bodies, this); }
+Rigidbody::~Rigidbody() {
+    std::erase(S().bodies, this);
+    ++S().bodyGeneration;
+}
 
 Bounds Collider::bounds() const { return ShapeBounds(worldShape()); }
 
@@ -758,11 +898,30 @@ void Collider::Awake() { Physics::Install(); }
 
 void Collider::OnDestroy() {
     // Both sides hear it, except an object that is itself being destroyed.
-    for (const PairRecord& p : PhysicsAccess::Forget(this)) {
-        TriggerExit(p.a, p.b);
-        TriggerExit(p.b, p.a);
+    std::vector<PairRecord> gone;
+    PhysicsAccess::Forget(this, &gone);
+    for (const PairRecord& p : gone) {
+        const Ref<Collider> a(p.a);
+        const Ref<Collider> b(p.b);
+        TriggerExit(a, b);
+        TriggerExit(b, a);
     }
 }
+
+namespace detail {
+
+Pose ChildPose(const Pose& parent, const Transform& t) {
+    return {parent.position + parent.rotation * Vec3::Scale(parent.scale, t.localPosition),
+            parent.rotation * t.localRotation, Vec3::Scale(parent.scale, t.localScale)};
+}
+
+Pose PoseOf(const Transform& t) {
+    const Transform* parent = t.parent();
+    if (!parent) return {t.localPosition, t.localRotation, t.localScale};
+    return ChildPose(PoseOf(*parent), t);
+}
+
+}  // namespace detail
 
 namespace {
 
@@ -792,31 +951,28 @@ float MaxAxis(Vec3 v) {
 
 }  // namespace
 
-detail::WorldShape BoxCollider::worldShape() const {
+detail::WorldShape BoxCollider::shapeAt(const detail::Pose& t) const {
     Shape s;
     s.kind = Kind::Box;
-    const Transform& t = transform();
-    s.center = t.TransformPoint(center);
-    s.half = Abs(Vec3::Scale(size, t.lossyScale())) * 0.5f;
-    Yaw(t.rotation(), s.cosYaw, s.sinYaw);
+    s.center = t.position + t.rotation * Vec3::Scale(t.scale, center);
+    s.half = Abs(Vec3::Scale(size, t.scale)) * 0.5f;
+    Yaw(t.rotation, s.cosYaw, s.sinYaw);
     return s;
 }
 
-detail::WorldShape SphereCollider::worldShape() const {
+detail::WorldShape SphereCollider::shapeAt(const detail::Pose& t) const {
     Shape s;
     s.kind = Kind::Sphere;
-    const Transform& t = transform();
-    s.center = t.TransformPoint(center);
-    s.radius = std::fabs(radius) * MaxAxis(t.lossyScale());
+    s.center = t.position + t.rotation * Vec3::Scale(t.scale, center);
+    s.radius = std::fabs(radius) * MaxAxis(t.scale);
     return s;
 }
 
-detail::WorldShape CapsuleCollider::worldShape() const {
+detail::WorldShape CapsuleCollider::shapeAt(const detail::Pose& t) const {
     Shape s;
     s.kind = Kind::Capsule;
-    const Transform& t = transform();
     int axis = std::clamp(direction, 0, 2);
-    Vec3 scale = Abs(t.lossyScale());
+    Vec3 scale = Abs(t.scale);
     float along = Axis(scale, axis);
     float across = 0;
     for (int i = 0; i < 3; ++i)
@@ -825,8 +981,8 @@ detail::WorldShape CapsuleCollider::worldShape() const {
     float half = std::fmax(0.0f, std::fabs(height) * along * 0.5f - s.radius);
     Vec3 unit;
     SetAxis(unit, axis, 1);
-    Vec3 mid = t.TransformPoint(center);
-    Vec3 dir = t.rotation() * unit;
+    Vec3 mid = t.position + t.rotation * Vec3::Scale(t.scale, center);
+    Vec3 dir = t.rotation * unit;
     s.center = mid;
     s.a = mid - dir * half;
     s.b = mid + dir * half;
@@ -854,16 +1010,24 @@ void Physics::Step(float dt) {
         ~Done() { S().stepping = false; }
     } done;
 
-    auto live = PhysicsAccess::Gather();
-    std::vector<PairRecord> now;
-    for (auto [i, j] : PhysicsAccess::BroadPhase(live)) {
-        const auto& a = live[i];
-        const auto& b = live[j];
-        if (!PhysicsAccess::MayPair(a, b)) continue;
+    auto& live = s.live;
+    PhysicsAccess::Gather(live);
+    PhysicsAccess::BroadPhase(live);
+    auto& now = s.now;
+    now.clear();
+    for (std::uint64_t key : s.candidates) {
+        const Live& a = live[key >> 32];
+        const Live& b = live[key & 0xFFFFFFFFu];
         Vec3 point;
-        if (!ShapesOverlap(a.shape, b.shape, &point)) continue;
-        now.push_back({a.collider->id(), b.collider->id(), Ref<Collider>(a.collider),
-                       Ref<Collider>(b.collider), PhysicsAccess::KindOf(a, b), point});
+        if (a.shape.kind == Kind::Box && b.shape.kind == Kind::Box) {
+            // The bounds are at hand: the meeting point is the middle of their overlap.
+            if (!BoxBox(a.shape, b.shape)) continue;
+            point =
+                (Max(a.bounds.min(), b.bounds.min()) + Min(a.bounds.max(), b.bounds.max())) * 0.5f;
+        } else if (!ShapesOverlap(a.shape, b.shape, &point)) {
+            continue;
+        }
+        now.push_back({a.id, b.id, a.collider, b.collider, PhysicsAccess::KindOf(a, b), point});
     }
     // Ids grow with creation, and `live` is sorted by id, so `now` is sorted by (idA, idB).
 
@@ -872,10 +1036,15 @@ void Physics::Step(float dt) {
         Vec3 point;
     };
     std::vector<Event> exits, enters, contacts;
+    // Pair counts follow the list as it changes: one pass, no recount.
     auto ended = [&](const PairRecord& p) {
+        --p.a->pairs_;
+        --p.b->pairs_;
         if (p.kind == PairKind::Trigger) exits.push_back({p.a, p.b, p.point});
     };
     auto started = [&](const PairRecord& p) {
+        ++p.a->pairs_;
+        ++p.b->pairs_;
         if (p.kind == PairKind::Trigger) enters.push_back({p.a, p.b, p.point});
         if (p.kind == PairKind::Contact) contacts.push_back({p.a, p.b, p.point});
     };
@@ -898,9 +1067,7 @@ void Physics::Step(float dt) {
             ++n;
         }
     }
-    PhysicsAccess::Count(s.pairs, -1);
-    s.pairs = std::move(now);
-    PhysicsAccess::Count(s.pairs, +1);
+    s.pairs.swap(now);  // the old list's memory serves the next step
 
     // The pair list is final for this step; callbacks can no longer disturb the comparison.
     for (const Event& e : exits) {
@@ -922,7 +1089,7 @@ std::size_t Physics::pairCount() { return S().pairs.size(); }
 std::vector<std::pair<Collider*, Collider*>> Physics::OverlappingPairs() {
     std::vector<std::pair<Collider*, Collider*>> out;
     for (const PairRecord& p : S().pairs)
-        if (p.a && p.b) out.emplace_back(p.a.get(), p.b.get());
+        if (p.a->alive() && p.b->alive()) out.emplace_back(p.a, p.b);
     return out;
 }
 

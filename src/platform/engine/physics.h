@@ -68,6 +68,18 @@ struct WorldShape {
     float radius = 0;  // sphere and capsule
     Vec3 a, b;         // capsule segment ends
 };
+
+// An object's placement in the world: what a collider's shape is built from.
+struct Pose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale = Vec3::one();
+};
+
+// The world placement of a transform, computed the same way Transform computes it.
+Pose PoseOf(const Transform& t);
+// The placement of `t` under a parent placed at `parent`.
+Pose ChildPose(const Pose& parent, const Transform& t);
 }  // namespace detail
 
 class Rigidbody;
@@ -90,7 +102,9 @@ public:
     // is not about to be destroyed.
     bool participating() const;
 
-    virtual detail::WorldShape worldShape() const = 0;
+    detail::WorldShape worldShape() const { return shapeAt(detail::PoseOf(transform())); }
+    // The shape placed by `pose`, the world placement of this collider's object.
+    virtual detail::WorldShape shapeAt(const detail::Pose& pose) const = 0;
 
     void Awake() override;
     // Lets a trigger this collider was inside hear that it left (see the file comment).
@@ -105,6 +119,13 @@ private:
     std::size_t slot_ = 0;     // index in the physics registry
     std::uint32_t pairs_ = 0;  // pairs of the last step this collider is in
     bool warned_ = false;      // an unusable shape was reported once
+    // The Rigidbody found by the last step, kept while no body was added or removed and the
+    // object's parents up to the root are the same ones (deeper chains are looked up each step).
+    static constexpr std::size_t kChainCached = 6;
+    const Rigidbody* body_ = nullptr;
+    std::uint64_t bodyGeneration_ = 0;  // 0: not looked up yet
+    const GameObject* chain_[kChainCached] = {};
+    std::uint8_t chainLength_ = 0;
 };
 
 // A box of `size` around `center`, both in the object's local space.
@@ -112,7 +133,7 @@ class BoxCollider : public Collider {
 public:
     Vec3 center;
     Vec3 size = Vec3::one();
-    detail::WorldShape worldShape() const override;
+    detail::WorldShape shapeAt(const detail::Pose& pose) const override;
 };
 
 // The radius is scaled by the largest axis of the object's scale.
@@ -120,7 +141,7 @@ class SphereCollider : public Collider {
 public:
     Vec3 center;
     float radius = 0.5f;
-    detail::WorldShape worldShape() const override;
+    detail::WorldShape shapeAt(const detail::Pose& pose) const override;
 };
 
 // A capsule along the local axis `direction` (0 = x, 1 = y, 2 = z); `height` includes both caps.
@@ -130,7 +151,7 @@ public:
     float radius = 0.5f;
     float height = 2;
     int direction = 1;
-    detail::WorldShape worldShape() const override;
+    detail::WorldShape shapeAt(const detail::Pose& pose) const override;
 };
 
 // Marks an object as a moving body, so that its solid colliders raise contact events. Nothing is

@@ -274,3 +274,17 @@ TEST_F(AnimationTest, BadLengthBecomesZeroAndEndsAtOnce) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(AnimationTest, HistoryStaysBoundedOverALongRun) {
+    const std::size_t plays = Animation::kHistoryLimit * 3 / 2;
+    for (std::size_t i = 0; i < plays; ++i) anim->CrossFade(i % 2 ? "walk" : "run");
+    EXPECT_LE(anim->History().size(), Animation::kHistoryLimit);
+    EXPECT_GT(anim->History().size(), Animation::kHistoryLimit / 2);
+    EXPECT_EQ(anim->History().back(), "walk") << "the newest entry is kept";
+}
+
+}  // namespace
+}  // namespace engine

@@ -677,5 +677,145 @@ TEST_F(PhysicsTest, GridFindsTheSamePairsAsTestingEveryPair) {
     }
 }
 
+// Triggers spanning many grid cells are tested apart from the grid; the enters and exits they
+// raise must still be exactly those that testing every pair gives, step after step.
+TEST_F(PhysicsTest, HugeTriggersRaiseTheSameEventsAsTestingEveryPair) {
+    std::mt19937 rng(77u);
+    auto uniform = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng);
+    };
+    std::vector<Collider*> all;
+    const Vec3 hugeAt[] = {{0, 0, 0}, {-120, 0, 0}, {120, 0, 60}};
+    const Vec3 hugeSize[] = {{400, 20, 400}, {150, 10, 300}, {180, 6, 120}};
+    for (int i = 0; i < 3; ++i)
+        all.push_back(Box("Huge" + std::to_string(i), hugeAt[i], hugeSize[i], true)
+                          ->GetComponent<BoxCollider>());
+    for (int i = 0; i < 400; ++i) {
+        GameObject* g =
+            Box("S" + std::to_string(i), {uniform(-260, 260), uniform(-8, 8), uniform(-260, 260)},
+                {uniform(0.5f, 6), uniform(0.5f, 4), uniform(0.5f, 6)}, i % 7 == 0);
+        g->transform().SetEulerAngles({0, uniform(0, 360), 0});
+        all.push_back(g->GetComponent<BoxCollider>());
+    }
+    // The trigger pairs overlapping now, by testing every pair.
+    auto brute = [&] {
+        std::set<std::pair<std::string, std::string>> out;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            for (std::size_t j = i + 1; j < all.size(); ++j)
+                if ((all[i]->isTrigger || all[j]->isTrigger) &&
+                    all[i]->bounds().Intersects(all[j]->bounds()) &&
+                    Physics::Overlaps(*all[i], *all[j]))
+                    out.emplace(all[i]->gameObject().name, all[j]->gameObject().name);
+        return out;
+    };
+    std::set<std::pair<std::string, std::string>> before;
+    for (int round = 0; round < 4; ++round) {
+        Events got = StepEvents();
+        auto after = brute();
+        ASSERT_GT(after.size(), 300u) << "round " << round << ": too few pairs to tell";
+        Events expected;
+        for (const auto& [a, b] : before)
+            if (!after.count({a, b})) {
+                expected.push_back(a + " exit " + b);
+                expected.push_back(b + " exit " + a);
+            }
+        for (const auto& [a, b] : after)
+            if (!before.count({a, b})) {
+                expected.push_back(a + " enter " + b);
+                expected.push_back(b + " enter " + a);
+            }
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected) << "round " << round;
+        before = after;
+        // Move the huge ones and a share of the small ones, some far out of every trigger.
+        for (int i = 0; i < 3; ++i) all[i]->transform().Translate({uniform(-40, 40), 0, 0});
+        for (std::size_t i = 3; i < all.size(); i += 2)
+            all[i]->transform().Translate({uniform(-90, 90), 0, uniform(-90, 90)});
+    }
+}
+
+// Which Rigidbody a collider moves with is remembered between steps; every change of parents or
+// bodies must still be seen by the next step. Two colliders sharing one body never pair.
+TEST_F(PhysicsTest, BodyChangesAreSeenByTheNextStep) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& a, GameObject& b, GameObject& holder)> change;
+        bool paired;  // after the change
+    };
+    const std::vector<Case> cases = {
+        {"both moved under an object with a body",
+         [](GameObject& a, GameObject& b, GameObject& holder) {
+             a.SetParent(&holder);
+             b.SetParent(&holder);
+         },
+         false},
+        {"a body added to their common parent",
+         [](GameObject& a, GameObject& b, GameObject& holder) {
+             GameObject* parent = GameObject::Create("Parent");
+             a.SetParent(parent);
+             b.SetParent(parent);
+             (void)holder;
+             parent->AddComponent<Rigidbody>();
+         },
+         false},
+        {"the shared body destroyed",
+         [](GameObject& a, GameObject& b, GameObject& holder) {
+             a.SetParent(&holder);
+             b.SetParent(&holder);
+             Engine::Step(kDt);
+             Destroy(holder.GetComponent<Rigidbody>());
+         },
+         true},
+        {"one moved away from the body again",
+         [](GameObject& a, GameObject& b, GameObject& holder) {
+             a.SetParent(&holder);
+             b.SetParent(&holder);
+             Engine::Step(kDt);
+             b.SetParent(nullptr);
+         },
+         true},
+        {"a deep chain whose top gains the body",
+         [](GameObject& a, GameObject& b, GameObject& holder) {
+             GameObject* top = GameObject::Create("Top");
+             GameObject* at = top;
+             for (int i = 0; i < 9; ++i) at = GameObject::Create("Link", at);
+             a.SetParent(at);
+             b.SetParent(at);
+             Engine::Step(kDt);
+             (void)holder;
+             top->AddComponent<Rigidbody>();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        Engine::Reset();
+        GameObject* a = Box("A", {0, 0, 0});
+        GameObject* b = Box("B", {0.5f, 0, 0});
+        GameObject* holder = GameObject::Create("Holder");
+        holder->AddComponent<Rigidbody>();
+        Engine::Step(kDt);
+        ASSERT_EQ(Physics::pairCount(), 1u) << c.name;
+        c.change(*a, *b, *holder);
+        Engine::Step(kDt);
+        Engine::Step(kDt);
+        EXPECT_EQ(Physics::pairCount(), c.paired ? 1u : 0u) << c.name;
+    }
+}
+
+// A collider whose parent gains a Rigidbody turns a plain overlap into a contact, and both sides
+// hear of it on the next step.
+TEST_F(PhysicsTest, AParentGainingABodyStartsAContact) {
+    GameObject* a = Box("A", {0, 0, 0});
+    Box("B", {0.5f, 0, 0});
+    GameObject* parent = GameObject::Create("Parent");
+    a->SetParent(parent);
+    EXPECT_EQ(StepEvents(), Events{});
+    parent->AddComponent<Rigidbody>();
+    Events got = StepEvents();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (Events{"A hit B", "B hit A"}));
+}
+
 }  // namespace
 }  // namespace engine
