@@ -107,7 +107,6 @@ TEST_F(BulletTimeTest, ShotsResolveAtOnceWhenNotFollowed) {
     const std::vector<Case> cases = {
         {"shot that only wounds", false, true, 1, 1},
         {"bullet time switched off", true, false, 1, 0},
-        {"fired while frozen", true, true, 0, 0},
     };
     for (const Case& c : cases) {
         Engine::Reset();
@@ -125,6 +124,18 @@ TEST_F(BulletTimeTest, ShotsResolveAtOnceWhenNotFollowed) {
         EXPECT_EQ(follow->bulletObject(), nullptr) << c.name;
         EXPECT_EQ(zone->killQuestions, c.killQuestions) << c.name;
     }
+}
+
+TEST_F(BulletTimeTest, NoShotWhileTheGameIsFrozen) {
+    zone->lethal = false;  // resolves at once, without a followed flight
+    Ready();
+    Time::timeScale = 0;  // the pause
+    EXPECT_FALSE(p.handler->Fire());
+    EXPECT_TRUE(zone->taken.empty());
+    EXPECT_EQ(p.handler->bulletsFired, 0);
+    Time::timeScale = 1;
+    EXPECT_TRUE(p.handler->Fire());
+    EXPECT_EQ(zone->taken.size(), 1u);
 }
 
 TEST_F(BulletTimeTest, OnlyTheFirstReceiverIsAskedAndItsZoneKindIsPassed) {
