@@ -51,11 +51,14 @@ GameObject* AddPart(std::string_view name, GameObject* parent, Vec3 at) {
 
 // A hit zone: a solid box the kit's bullets stop at, with the game's hit receiver on it. The head
 // zone says so to the kit, which asks it whether a shot kills before following it in bullet time.
+// Zones only answer raycasts: the deer's hull alone meets triggers and destroyers.
 void AddZone(std::string_view name, const char* tag, bool head, GameObject* deer, Vec3 at,
              Vec3 size) {
     GameObject* zone = AddPart(name, deer, at);
     zone->tag = tag;
-    zone->AddComponent<engine::BoxCollider>()->size = size;
+    auto* box = zone->AddComponent<engine::BoxCollider>();
+    box->size = size;
+    box->queriesOnly = true;
     auto* receiver = zone->AddComponent<Hit_Body>();
     receiver->isHeadZone = head;
     receiver->rootObject = deer;

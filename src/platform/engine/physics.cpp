@@ -603,7 +603,7 @@ struct PhysicsAccess {
                 Prefetch(&next->gameObject());
             }
             Collider* c = all[i];
-            if (!c->participating()) continue;
+            if (c->queriesOnly || !c->participating()) continue;
             Shape shape = c->shapeAt(PoseInStep(c->transform()));
             if (!UsableShape(shape)) {
                 if (!c->warned_) {

@@ -93,6 +93,8 @@ public:
 
     // A trigger reports overlaps and is never a solid contact.
     bool isTrigger = false;
+    // Hit by raycasts only: takes part in no trigger or contact pair (a bullet's hit zone, say).
+    bool queriesOnly = false;
 
     // World-space box around the shape.
     Bounds bounds() const;

@@ -85,6 +85,21 @@ TEST_F(PhysicsTest, TriggerReportsEnterOnceAndExitToBothObjects) {
     EXPECT_EQ(zone->GetComponent<Collider>()->isTrigger, true);
 }
 
+TEST_F(PhysicsTest, QueryOnlyCollidersMeetRaysButNoTriggerOrContact) {
+    Box("Zone", {0, 0, 0}, {10, 10, 10}, true);
+    GameObject* wall = Box("Wall", {3, 0, 0});
+    wall->AddComponent<Rigidbody>();
+    GameObject* head = Box("Head", {10, 0, 0});
+    head->GetComponent<BoxCollider>()->queriesOnly = true;
+    head->AddComponent<Rigidbody>();
+    StepEvents();
+    head->transform().SetPosition({3, 0, 0.5f});  // inside the zone and touching the wall
+    EXPECT_EQ(StepEvents(), Events{});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3, 0, 20}, {0, 0, -1}, hit));
+    EXPECT_EQ(&hit.collider->gameObject(), head) << "rays still find it, nearest first";
+}
+
 // Destroys its object in its first Update, after that frame's physics step.
 class SelfDestruct : public Component {
 public:
