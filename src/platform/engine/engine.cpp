@@ -15,12 +15,10 @@ World& W() {
     return world;
 }
 
-std::vector<Component*> ActiveComponents() {
-    std::vector<Component*> out;
-    for (Component* c : W().components)
-        if (c && c->alive() && c->gameObject().activeInHierarchy() && !c->gameObject().destroying())
-            out.push_back(c);
-    return out;
+const std::vector<Component*>& AllComponents() { return W().components; }
+
+bool Findable(const Component* c) {
+    return c && c->alive() && c->gameObject().activeInHierarchy() && !c->gameObject().destroying();
 }
 
 }  // namespace detail
@@ -456,7 +454,12 @@ std::vector<GameObject*> Engine::Roots() {
     return out;
 }
 
-std::size_t Engine::ObjectCount() { return Objects().size(); }
+std::size_t Engine::ObjectCount() {
+    std::size_t n = 0;
+    for (auto& o : W().objects)
+        if (o && o->alive()) ++n;
+    return n;
+}
 
 std::size_t Engine::ComponentCount() {
     std::size_t n = 0;

@@ -84,20 +84,25 @@ GameObject* FindWithTag(std::string_view tag);
 GameObject* FindObjectNamed(std::string_view name);
 
 namespace detail {
-std::vector<Component*> ActiveComponents();
-}
+// Every component in creation order; destroyed ones read as null until the end of the frame.
+const std::vector<Component*>& AllComponents();
+// Alive, on a shown object that is not being destroyed.
+bool Findable(const Component* c);
+}  // namespace detail
 // The first component of kind T on an active object, in creation order.
 template <class T>
 T* FindObjectOfType() {
-    for (Component* c : detail::ActiveComponents())
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+    for (Component* c : detail::AllComponents())
+        if (detail::Findable(c))
+            if (auto* t = dynamic_cast<T*>(c)) return t;
     return nullptr;
 }
 template <class T>
 std::vector<T*> FindObjectsOfType() {
     std::vector<T*> out;
-    for (Component* c : detail::ActiveComponents())
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (Component* c : detail::AllComponents())
+        if (detail::Findable(c))
+            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     return out;
 }
 
