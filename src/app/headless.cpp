@@ -4,7 +4,6 @@
 #include <csignal>
 #include <limits>
 
-#include "platform/ad_services/ad_services.h"
 #include "platform/engine/engine.h"
 #include "platform/progress_store/progress_store.h"
 #include "scenes/build_list.h"
@@ -23,7 +22,6 @@ void StartUp(const Options& options) {
     const std::string dir = options.saveDir.empty() ? progress::DefaultSaveDir() : options.saveDir;
     progress::Prefs::Use(progress::SqliteStore::Open(dir));
     scenes::Install();
-    engine::Engine::AddFrameService("ads", [](float dt) { ads::Services::TickAll(dt); });
     engine::Random::InitState(options.seed);
     if (!options.headless) engine::Log::Debug("no display backend in this build: running headless");
 }

@@ -11,8 +11,8 @@
 namespace app {
 
 // Puts the process in its running state: log echo to stderr, the SQLite progress store in
-// `options.saveDir` (or the default save folder) as the Prefs store, the game's build list, the
-// advert networks' frame service and the random seed. Loads no scene.
+// `options.saveDir` (or the default save folder) as the Prefs store, the game's build list and
+// the random seed. Loads no scene. (The ad controller starts the advert networks' frame tick.)
 void StartUp(const Options& options);
 // Closes the progress store (its file is complete on disk afterwards) and destroys every object.
 void ShutDown();
