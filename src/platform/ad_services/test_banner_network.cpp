@@ -55,10 +55,20 @@ struct BannerCore {
         }
     }
 
-    // Decides a load request at the moment it is made: "" when it fills, else the error the
+    // Runs `start` now once initialised; like a real network, a load asked for before
+    // initialisation waits for it.
+    void StartWhenInitialised(const std::string& what, std::function<void()> start) {
+        if (init == Init::Done) {
+            start();
+            return;
+        }
+        engine::Log::Debug(what + ": load waits for the banner network to initialise");
+        deferredLoads.push_back(std::move(start));
+    }
+
+    // Decides a load request when its load starts: "" when it fills, else the error the
     // failed-to-load event will carry.
-    std::string Decide(const std::string& what, const FillRule& rule, int& served) {
-        (void)what;
+    std::string Decide(const FillRule& rule, int& served) {
         ++served;
         if (!script.failNext.empty()) {
             std::string error = std::move(script.failNext.front());
@@ -130,16 +140,10 @@ public:
             return;
         }
         loading_ = true;
-        if (core->init != detail::BannerCore::Init::Done) {
-            // Like a real network, a request made before initialisation waits for it.
-            engine::Log::Debug(name_ + ": load waits for the banner network to initialise");
-            std::weak_ptr<TestBannerView> self = weak_from_this();
-            core->deferredLoads.push_back([self] {
-                if (auto view = self.lock(); view && !view->destroyed_) view->StartLoad();
-            });
-            return;
-        }
-        StartLoad();
+        std::weak_ptr<TestBannerView> self = weak_from_this();
+        core->StartWhenInitialised(name_, [self] {
+            if (auto view = self.lock(); view && !view->destroyed_) view->StartLoad();
+        });
     }
 
     void StartLoad() {
@@ -153,7 +157,7 @@ public:
             error = "invalid banner size " + ToString(size_);
             engine::Log::Error(name_ + ": " + error + ", load fails");
         } else {
-            error = core->Decide(name_, core->script.bannerFill, core->bannerRequests);
+            error = core->Decide(core->script.bannerFill, core->bannerRequests);
         }
         std::weak_ptr<TestBannerView> self = weak_from_this();
         core->queue.Schedule(core->Delay(core->script.loadDelay, "load delay"), [self, error] {
@@ -230,17 +234,11 @@ public:
             return;
         }
         state_ = InterstitialState::Loading;
-        if (core->init != detail::BannerCore::Init::Done) {
-            // Like a real network, a request made before initialisation waits for it.
-            engine::Log::Debug(name_ + ": load waits for the banner network to initialise");
-            std::weak_ptr<TestInterstitial> self = weak_from_this();
-            core->deferredLoads.push_back([self] {
-                if (auto ad = self.lock(); ad && ad->state_ == InterstitialState::Loading)
-                    ad->StartLoad();
-            });
-            return;
-        }
-        StartLoad();
+        std::weak_ptr<TestInterstitial> self = weak_from_this();
+        core->StartWhenInitialised(name_, [self] {
+            if (auto ad = self.lock(); ad && ad->state_ == InterstitialState::Loading)
+                ad->StartLoad();
+        });
     }
 
     void StartLoad() {
@@ -251,7 +249,7 @@ public:
             engine::Log::Error("interstitial with an empty unit id: load fails");
             error = "empty unit id";
         } else {
-            error = core->Decide(name_, core->script.interstitialFill, core->interstitialRequests);
+            error = core->Decide(core->script.interstitialFill, core->interstitialRequests);
         }
         std::weak_ptr<TestInterstitial> self = weak_from_this();
         core->queue.Schedule(core->Delay(core->script.loadDelay, "load delay"), [self, error] {
