@@ -189,48 +189,25 @@ void BuildMissionController(SceneParts& parts) {
     parts.missionObject = object;
 }
 
-engine::Text* AddLabel(const char* name, GameObject* hud, Rect rect, int fontSize) {
-    auto* label = GameObject::Create(name, hud)->AddComponent<engine::Text>();
-    label->rect = rect;
-    label->fontSize = fontSize;
-    label->color = engine::Color::white();
-    return label;
-}
-
-engine::Button* AddButton(const char* name, GameObject* hud, Rect rect, const char* sprite) {
-    auto* object = GameObject::Create(name, hud);
-    auto* image = object->AddComponent<engine::Image>();
-    image->rect = rect;
-    image->sprite = sprite;
-    image->raycastTarget = false;
-    auto* button = object->AddComponent<engine::Button>();
-    button->rect = rect;
-    return button;
-}
-
 // The touch HUD: the mission's labels along the top, the slow-motion, zoom and fire buttons down
 // the right edge (the fire and zoom buttons lie over the touch controller's own areas).
 void BuildHud(SceneParts& parts) {
     auto* hud = GameObject::Create("HUD");
     parts.hud = hud;
     MissionManager* mission = parts.mission.get();
-    mission->Cointext = AddLabel("Coins", hud, {20, 16, 240, 40}, 28);
-    mission->showheadshottext = AddLabel("HeadShots", hud, {20, 60, 240, 40}, 28);
-    mission->missionNoText = AddLabel("Mission", hud, {540, 16, 200, 40}, 28);
-    mission->missionTimeText = AddLabel("Clock", hud, {540, 60, 200, 48}, 36);
-    mission->missionTargetsText = AddLabel("Targets", hud, {1020, 16, 240, 40}, 28);
-    mission->slomotext = AddLabel("SlowMotion", hud, {1100, 120, 160, 40}, 28);
+    mission->Cointext = Label(hud, "Coins", {20, 16, 240, 40}, "", 28);
+    mission->showheadshottext = Label(hud, "HeadShots", {20, 60, 240, 40}, "", 28);
+    mission->missionNoText = Label(hud, "Mission", {540, 16, 200, 40}, "", 28);
+    mission->missionTimeText = Label(hud, "Clock", {540, 60, 200, 48}, "", 36);
+    mission->missionTargetsText = Label(hud, "Targets", {1020, 16, 240, 40}, "", 28);
+    mission->slomotext = Label(hud, "SlowMotion", {1100, 120, 160, 40}, "", 28);
 
-    Ref<MissionManager> controller = parts.mission;
-    AddButton("SlowMotionButton", hud, kSlowMotionButtonRect, "hud_slowmotion")
-        ->AddListener([controller] {
-            if (controller) controller->functionkanaamkyarakhon();
-        });
+    SpriteButton(hud, "SlowMotionButton", kSlowMotionButtonRect, "hud_slowmotion")
+        ->AddListener(Bind(mission, &MissionManager::functionkanaamkyarakhon));
+    SpriteButton(hud, "ZoomButton", kZoomButtonRect, "hud_zoom")
+        ->AddListener(Bind(parts.guns.get(), &sniper::GunHandler::ZoomButton));
     Ref<sniper::GunHandler> guns = parts.guns;
-    AddButton("ZoomButton", hud, kZoomButtonRect, "hud_zoom")->AddListener([guns] {
-        if (guns) guns->ZoomButton();
-    });
-    AddButton("FireButton", hud, kFireButtonRect, "hud_fire")->AddListener([guns] {
+    SpriteButton(hud, "FireButton", kFireButtonRect, "hud_fire")->AddListener([guns] {
         if (guns) guns->Fire();
     });
 }
@@ -247,19 +224,16 @@ void AddPausePanel(const WorldSettings& world, SceneParts& parts) {
         parts.player->GetComponent<sniper::FPSInputControllerMobile>();
 
     GameObject* hud = parts.hud.get();
-    AddButton("PauseButton", hud, {20, 620, 90, 80}, "hud_pause")
+    SpriteButton(hud, "PauseButton", {20, 620, 90, 80}, "hud_pause")
         ->AddListener(Bind(pause, &PauseControllerBase::pauseGame));
-    auto* panel = GameObject::Create("PausePanel", hud);
-    auto* backdrop = panel->AddComponent<engine::Image>();
-    backdrop->rect = {0, 0, 1280, 720};
-    backdrop->color = {0, 0, 0, 0.7f};
-    backdrop->raycastTarget = false;
-    AddLabel("Title", panel, {490, 150, 300, 60}, 48)->text = "PAUSED";
-    AddButton("Resume", panel, {490, 260, 300, 80}, "pause_resume")
+    GameObject* panel = Panel(hud, "PausePanel", {0, 0, 1280, 720});
+    panel->GetComponent<engine::Image>()->color = {0, 0, 0, 0.7f};
+    Label(panel, "Title", {490, 150, 300, 60}, "PAUSED", 48);
+    SpriteButton(panel, "Resume", {490, 260, 300, 80}, "pause_resume")
         ->AddListener(Bind(pause, &PauseControllerBase::resumeGame));
-    AddButton("MainMenu", panel, {490, 360, 300, 80}, "pause_menu")
+    SpriteButton(panel, "MainMenu", {490, 360, 300, 80}, "pause_menu")
         ->AddListener(Bind(pause, &PauseControllerBase::MainMenu));
-    AddButton("GiveUp", panel, {490, 460, 300, 80}, "pause_giveup")
+    SpriteButton(panel, "GiveUp", {490, 460, 300, 80}, "pause_giveup")
         ->AddListener(Bind(pause, &PauseControllerBase::GameoverifNo));
     panel->SetActive(false);
     pause->pausePanel = panel;
@@ -314,8 +288,8 @@ void AddScenery(const WorldSettings& world, SceneParts& parts) {
     spin->rotationAngle = {0, 0, 1};
     spin->speed = 1.5f;
 
-    auto* hint = AddLabel("Hint", parts.hud.get(), {390, 300, 500, 50}, 30);
-    hint->text = "Take the deer before the clock runs out";
+    auto* hint = Label(parts.hud.get(), "Hint", {390, 300, 500, 50},
+                       "Take the deer before the clock runs out", 30);
     auto* hider = hint->gameObject().AddComponent<ObjectHider>();
     hider->objectToHide = &hint->gameObject();
 

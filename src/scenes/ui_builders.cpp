@@ -13,10 +13,12 @@ GameObject* Panel(GameObject* parent, const char* name, engine::Rect rect) {
     return g;
 }
 
-engine::Text* Label(GameObject* parent, const char* name, engine::Rect rect, std::string text) {
+engine::Text* Label(GameObject* parent, const char* name, engine::Rect rect, std::string text,
+                    int fontSize) {
     auto* label = GameObject::Create(name, parent)->AddComponent<engine::Text>();
     label->rect = rect;
     label->text = std::move(text);
+    label->fontSize = fontSize;
     return label;
 }
 
@@ -38,6 +40,22 @@ engine::Button* ButtonAt(GameObject* parent, const char* name, engine::Rect rect
     auto* caption = g->AddComponent<engine::Text>();
     caption->rect = rect;
     caption->text = name;
+    return button;
+}
+
+}  // namespace scenes
+
+namespace scenes {
+
+engine::Button* SpriteButton(GameObject* parent, const char* name, engine::Rect rect,
+                             const char* sprite) {
+    GameObject* g = GameObject::Create(name, parent);
+    auto* image = g->AddComponent<engine::Image>();
+    image->rect = rect;
+    image->sprite = sprite;
+    image->raycastTarget = false;
+    auto* button = g->AddComponent<engine::Button>();
+    button->rect = rect;
     return button;
 }
 
