@@ -1,0 +1,42 @@
+#pragma once
+// Draws the 3D view of the loaded scenes from the main camera: sky, terrain, every shown
+// MeshRenderer (trees, rocks, the windmill, deer posed from their clips, the bullet in flight),
+// rain and lightning, and the scope or the gun over the view.
+#include <memory>
+
+#include "platform/engine/math.h"
+
+namespace desktop {
+
+class SceneRenderer {
+public:
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Compiles the shaders and builds the shared meshes; needs a current OpenGL 3.3 core
+    // context. Returns false (with an error line in the log) when that fails.
+    bool Init();
+    // Draws into the current framebuffer, whose size is width x height pixels. With no shown
+    // camera it only clears to the scene look's background.
+    void Draw(int width, int height);
+
+    // What the last Draw submitted (the benchmark and the F3 overlay show it).
+    struct Stats {
+        int objects = 0;    // shown renderers walked
+        int drawCalls = 0;  // glDraw* calls made
+    };
+    Stats lastStats() const { return stats_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    Stats stats_;
+};
+
+// Where a world point lands in a width x height view from the main camera, in pixels from the
+// top-left corner. False when no camera is shown or the point is behind it.
+bool ProjectToScreen(engine::Vec3 world, int width, int height, float& px, float& py);
+
+}  // namespace desktop
