@@ -1,5 +1,6 @@
 #include "ads/ad_manager.h"
 
+#include "mission/progress_keys.h"
 #include "platform/progress_store/prefs.h"
 
 using engine::Log;
@@ -216,8 +217,8 @@ void _AdManager::OnVideoAdsDidError(const std::string&) {}
 
 void _AdManager::OnVideoAdsDidFinish(const std::string& placement, ads::ShowResult result) {
     if (placement != rewardedPlacement || result != ads::ShowResult::Finished) return;
-    int coins = Prefs::GetInt("DeerTotalcoin", 0);
-    // A game decision: a rewarded video watched to the end pays out coins.
-    Prefs::SetInt("DeerTotalcoin", coins + rewardedCoins);
+    // A game decision: a rewarded video watched to the end pays out coins (the balance stops
+    // at the integer limit rather than wrapping round to a debt).
+    Prefs::AddInt(keys::kDeerTotalCoin, rewardedCoins);
     Log::Debug("rewarded video finished: +" + std::to_string(rewardedCoins) + " coins");
 }

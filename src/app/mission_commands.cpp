@@ -149,14 +149,27 @@ void Shoot(const Args& a, ScenarioContext& ctx) {
     if (!guns->Fire() || guns->bulletsFired == before)
         return ctx.Fail("expected the " + gun->gunName + " to fire, got a refused shot (it fires " +
                         "once every " + Number(gun->fireInterval) + " s)");
-    engine::Log::Debug("scenario: shot " + deer->Path() + " in the " + zoneWord);
+    // The deer may be gone by the time the bullet lands: keep its name, not the object.
+    const std::string aimedAt = deer->Path();
+    engine::Log::Debug("scenario: shot " + aimedAt + " in the " + zoneWord);
 
     // A killing shot is carried in bullet time; let it land so the next line sees its effect.
+    const engine::Ref<sniper::GunHandler> held(guns);
     const std::int64_t limit = FramesFor(kShotLandingLimit, ctx.fps());
-    for (std::int64_t i = 0; i < limit && !guns->lastShot().delivered; ++i) ctx.StepFrames(1);
-    if (!guns->lastShot().delivered)
-        ctx.Fail("expected the bullet to land within " + Number(kShotLandingLimit) +
-                 " s, got one still in the air");
+    for (std::int64_t i = 0; i < limit && held && !held->lastShot().delivered; ++i)
+        ctx.StepFrames(1);
+    if (!held)
+        return ctx.Fail("expected the shot to land, got the gun handler gone with its scene");
+    const sniper::ShotResult& shot = held->lastShot();
+    if (!shot.delivered)
+        return ctx.Fail("expected the bullet to land within " + Number(kShotLandingLimit) +
+                        " s, got one still in the air");
+    // A line that shoots passes only when the bullet struck something that takes hits.
+    if (shot.receivers.empty())
+        ctx.Fail("expected the shot to hit " + aimedAt + ", got a miss (" +
+                 (shot.stopped ? "stopped after " + Number(shot.endDistance) + " m"
+                               : std::string("nothing on its way")) +
+                 ")");
 }
 
 void Scope(const Args& a, ScenarioContext& ctx) {

@@ -14,6 +14,8 @@ void TreeScript::Start() {
         const engine::Vec3 size = terrain->size;
         const float x = engine::Random::Range(corner.x, corner.x + size.x);
         const float z = engine::Random::Range(corner.z, corner.z + size.z);
-        engine::Instantiate(tree, engine::Vec3{x, corner.y, z}, engine::Quat::identity());
+        // On the ground under the spot: the terrain's base plus its height there.
+        const float y = terrain->position().y + terrain->SampleHeight({x, 0, z});
+        engine::Instantiate(tree, engine::Vec3{x, y, z}, engine::Quat::identity());
     }
 }

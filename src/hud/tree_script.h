@@ -12,7 +12,7 @@ public:
     engine::Ref<engine::Terrain> terrain;
     engine::Template tree;
 
-    // Plants the trees, each at a random x and z inside the terrain's rectangle and at the height
-    // of the terrain object itself (the ground is not sampled).
+    // Plants the trees, each at a random x and z inside the terrain's rectangle, standing on the
+    // ground there.
     void Start() override;
 };

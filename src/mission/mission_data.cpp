@@ -37,6 +37,7 @@ void MissionData::Update() {
     engine::Log::Debug("Called!!!!!!!!!!!!!!!!!");
     flag = 1;
     progress::Prefs::SetInt(keys::kLastMissionCompleted, missionNum);
-    progress::Prefs::SetInt(keys::kNextMissionNum,
-                            progress::Prefs::GetInt(keys::kLastMissionCompleted, 1) + 1);
+    progress::Prefs::SetInt(
+        keys::kNextMissionNum,
+        progress::SaturatingAdd(progress::Prefs::GetInt(keys::kLastMissionCompleted, 1), 1));
 }

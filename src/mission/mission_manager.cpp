@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "ads/ad_manager.h"
@@ -24,10 +25,17 @@ std::string ClockText(float seconds, bool padSeconds) {
     if (seconds < -kLimit) seconds = -kLimit;
     const int minutes = static_cast<int>(seconds / 60);
     const int rest = static_cast<int>(seconds) % 60;
-    std::string out = "0" + std::to_string(minutes);
-    out += padSeconds && rest < 10 ? ":0" : ":";
-    out += std::to_string(rest);
-    return out;
+    // Written into a buffer: g++ 12 at -O3 takes the string concatenation for an overlapping copy
+    // (a false -Wrestrict).
+    char buf[32];
+    char* const end = buf + sizeof buf;
+    char* at = buf;
+    *at++ = '0';
+    at = std::to_chars(at, end, minutes).ptr;
+    *at++ = ':';
+    if (padSeconds && rest < 10) *at++ = '0';
+    at = std::to_chars(at, end, rest).ptr;
+    return std::string(buf, at);
 }
 
 // Shortest decimal text that reads back as the same float: 200 -> "200", 80.5 -> "80.5".
@@ -61,7 +69,7 @@ void MissionManager::Start() {
     totalslowmotion();
     SetLabel(showheadshottext, "showheadshottext",
              std::to_string(Prefs::GetInt(keys::kCheckHeadShot, 0)));
-    SetLabel(Cointext, "Cointext", std::to_string(Prefs::GetInt(keys::kDeerTotalCoin, 0)));
+    RefreshCoins();
 
     MissionData* data = MissionData::Instance();
     if (!data) {
@@ -81,6 +89,8 @@ void MissionManager::Start() {
 }
 
 void MissionManager::Update() {
+    // Kills, purchases and rewarded videos all change the balance; the label follows it.
+    if (Prefs::GetInt(keys::kDeerTotalCoin, 0) != shownCoins_) RefreshCoins();
     if (gameOver || engine::Time::timeScale != 1.0f) return;
     missionTime -= engine::Time::deltaTime;
     SetLabel(missionTimeText, "missionTimeText", RunningClockText(missionTime));
@@ -120,14 +130,14 @@ engine::Routine MissionManager::spawnWithDelay(float minDelay, float maxDelay) {
 }
 
 void MissionManager::EnemyGotShot(engine::GameObject* enemy, bool headShot) {
-    --targetHunt;
-    Prefs::SetInt(keys::kAllTotalHunt, Prefs::GetInt(keys::kAllTotalHunt, 0) + 1);
+    targetHunt = progress::SaturatingAdd(targetHunt, -1);
+    Prefs::AddInt(keys::kAllTotalHunt, 1);
     if (headShot &&
         Prefs::GetInt(keys::kLastMissionCompleted, 0) < Prefs::GetInt(keys::kNextMissionNum, 0)) {
-        const int before = Prefs::GetInt(keys::kCheckHeadShot, 0);
-        Prefs::SetInt(keys::kDeerTotalHunt, Prefs::GetInt(keys::kDeerTotalHunt, 0) + 1);
-        SetLabel(showheadshottext, "showheadshottext", std::to_string(before + 1));
-        Prefs::SetInt(keys::kCheckHeadShot, before + 1);
+        const int after = progress::SaturatingAdd(Prefs::GetInt(keys::kCheckHeadShot, 0), 1);
+        Prefs::AddInt(keys::kDeerTotalHunt, 1);
+        SetLabel(showheadshottext, "showheadshottext", std::to_string(after));
+        Prefs::SetInt(keys::kCheckHeadShot, after);
     }
     std::erase_if(enemies, [enemy](const engine::Ref<engine::GameObject>& entry) {
         return entry.get() == enemy;
@@ -136,9 +146,7 @@ void MissionManager::EnemyGotShot(engine::GameObject* enemy, bool headShot) {
     if (!isGameOver && targetHunt <= 0) Gameover();
 }
 
-void MissionManager::counttotaluserachivement() {
-    Prefs::SetInt(keys::kDeerTotalHunt, Prefs::GetInt(keys::kDeerTotalHunt, 0) + 1);
-}
+void MissionManager::counttotaluserachivement() { Prefs::AddInt(keys::kDeerTotalHunt, 1); }
 
 void MissionManager::totalslowmotion() {
     SetLabel(slomotext, "slomotext", std::to_string(Prefs::GetInt(keys::kSlowSpeed, 0)));
@@ -198,15 +206,15 @@ void MissionManager::CountWorldWin() {
     }
     // Counts only missions beyond those already counted (so world 1 replays do not count).
     if (Prefs::GetInt(total, 0) < Prefs::GetInt(keys::kNextMissionNum, 0)) {
-        Prefs::SetInt(counter, Prefs::GetInt(counter, 0) + 1);
-        Prefs::SetInt(total, Prefs::GetInt(counter, 0));
+        Prefs::SetInt(total, Prefs::AddInt(counter, 1));
     }
 }
 
 void MissionManager::TotalTargetHunt() {
     const int target = MissionTarget();
-    Prefs::SetInt(keys::kTotalTargetHunt, target - targetHunt);
-    Prefs::SetInt(keys::kMissionTargetHunt, targetHunt - target);
+    const std::int64_t taken = static_cast<std::int64_t>(target) - targetHunt;
+    Prefs::SetInt(keys::kTotalTargetHunt, progress::SaturatingAdd(0, taken));
+    Prefs::SetInt(keys::kMissionTargetHunt, progress::SaturatingAdd(0, -taken));
 }
 
 engine::Routine MissionManager::WaitToLoadLevel() {
@@ -222,8 +230,14 @@ int MissionManager::MissionTarget() {
 
 void MissionManager::ShowTargets() {
     const int target = MissionTarget();
+    const std::int64_t taken = static_cast<std::int64_t>(target) - targetHunt;
     SetLabel(missionTargetsText, "missionTargetsText",
-             std::to_string(std::abs(targetHunt - target)) + "/" + std::to_string(target));
+             std::to_string(taken < 0 ? -taken : taken) + "/" + std::to_string(target));
+}
+
+void MissionManager::RefreshCoins() {
+    shownCoins_ = Prefs::GetInt(keys::kDeerTotalCoin, 0);
+    SetLabel(Cointext, "Cointext", std::to_string(shownCoins_));
 }
 
 void MissionManager::SetLabel(engine::Ref<engine::Text>& label, const char* name,

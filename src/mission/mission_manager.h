@@ -52,7 +52,7 @@ public:
     void Awake() override;
     // Fills the HUD and starts the spawning.
     void Start() override;
-    // The mission clock.
+    // The mission clock, and the coin label whenever the balance has changed.
     void Update() override;
 
     // Starts the spawning unless `gameOver` is set.
@@ -83,6 +83,9 @@ private:
     void ShowTargets();
     // The world counter of a won mission in the active scene.
     void CountWorldWin();
+    // Shows the stored coin balance on `Cointext` and remembers what it shows.
+    void RefreshCoins();
 
     std::set<std::string> missingLabels_;
+    int shownCoins_ = 0;  // the balance `Cointext` shows
 };

@@ -233,8 +233,11 @@ void AddPausePanel(const WorldSettings& world, SceneParts& parts) {
         ->AddListener(Bind(pause, &PauseControllerBase::resumeGame));
     SpriteButton(panel, "MainMenu", {490, 360, 300, 80}, "pause_menu")
         ->AddListener(Bind(pause, &PauseControllerBase::MainMenu));
-    SpriteButton(panel, "GiveUp", {490, 460, 300, 80}, "pause_giveup")
-        ->AddListener(Bind(pause, &PauseControllerBase::GameoverifNo));
+    // Giving up ends the mission from the frozen game: the panel then releases it, or the
+    // hand-off to the results screen (on game time) would never come.
+    engine::Button* giveUp = SpriteButton(panel, "GiveUp", {490, 460, 300, 80}, "pause_giveup");
+    giveUp->AddListener(Bind(pause, &PauseControllerBase::GameoverifNo));
+    giveUp->AddListener(Bind(pause, &PauseControllerBase::resumeGame));
     panel->SetActive(false);
     pause->pausePanel = panel;
 }
@@ -244,7 +247,8 @@ void AddPausePanel(const WorldSettings& world, SceneParts& parts) {
 void AddZoomSlider(SceneParts& parts) {
     auto* object = GameObject::Create("ZoomSlider", parts.hud.get());
     auto* slider = object->AddComponent<engine::Slider>();
-    slider->rect = {1180, 200, 60, 300};
+    // Left of the button column, so that the shown slider covers none of the buttons.
+    slider->rect = {1020, 180, 60, 320};
     slider->minValue = 0;
     const int slot = sniper::GunHandler::CarriedSlotFromFlags();
     sniper::Gun* gun = parts.guns->guns[static_cast<std::size_t>(slot)].get();

@@ -6,9 +6,9 @@ using engine::GameObject;
 
 GameObject* Panel(GameObject* parent, const char* name, engine::Rect rect) {
     GameObject* g = GameObject::Create(name, parent);
+    // A panel takes the clicks it covers, so the buttons under a shown panel are out of reach.
     auto* image = g->AddComponent<engine::Image>();
     image->rect = rect;
-    image->raycastTarget = false;
     image->color = {0, 0, 0, 0.6f};
     return g;
 }

@@ -8,7 +8,7 @@
 
 namespace scenes {
 
-// An empty object with a full image as its backdrop.
+// An empty object with a full image as its backdrop, which takes the clicks it covers.
 engine::GameObject* Panel(engine::GameObject* parent, const char* name, engine::Rect rect);
 engine::Text* Label(engine::GameObject* parent, const char* name, engine::Rect rect,
                     std::string text, int fontSize = 24);

@@ -176,24 +176,28 @@ TEST_F(AdManagerTest, AdsForbiddenAtFirstFrameStayForbiddenForBanners) {
 TEST_F(AdManagerTest, RewardedVideoIgnoresTheSwitchAndGrantsCoinsWhenFinished) {
     struct Case {
         ads::ShowResult result;
+        int before;
         int coins;
     };
-    for (auto [result, coins] :
-         {Case{ads::ShowResult::Finished, 150}, Case{ads::ShowResult::Skipped, 50},
-          Case{ads::ShowResult::Failed, 50}}) {
+    for (auto [result, before, coins] :
+         {Case{ads::ShowResult::Finished, 50, 150}, Case{ads::ShowResult::Skipped, 50, 50},
+          Case{ads::ShowResult::Failed, 50, 50},
+          // The grant stops at the integer limit instead of turning the balance negative.
+          Case{ads::ShowResult::Finished, 2147483600, 2147483647}}) {
         TearDown();
         SetUp();
         ads::TestVideoScript v;
         v.showResult = result;
         v.autoCloseAfter = 1;
         Install({}, v);
-        progress::Prefs::SetInt("DeerTotalcoin", 50);
+        progress::Prefs::SetInt("DeerTotalcoin", before);
         progress::Prefs::SetString("CanShowAds", "false");
         auto* ad = Boot(0.1f);
         Run(1);  // the rewarded placement is ready after its load
         ad->showVideoNetworkRewardVideo();
         Run(1.5f);
-        EXPECT_EQ(progress::Prefs::GetInt("DeerTotalcoin"), coins) << ads::ToString(result);
+        EXPECT_EQ(progress::Prefs::GetInt("DeerTotalcoin"), coins)
+            << ads::ToString(result) << " from " << before;
     }
 }
 

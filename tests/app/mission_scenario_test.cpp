@@ -1,7 +1,8 @@
-// Mission scenarios in process, against the game's build list and a memory store: a won and a
-// lost mission from tests/scenarios, and the failures of the mission commands.
+// Mission scenarios in process, against the game's build list and a memory store: the missions
+// played in tests/scenarios, and the failures of the mission commands.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,7 +15,9 @@
 #include "mission/mission_manager.h"
 #include "mission/sound_manager.h"
 #include "platform/ad_services/ad_services.h"
+#include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/physics.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
 #include "platform/sniper_kit/gun_handler.h"
@@ -81,6 +84,17 @@ TEST_F(MissionScenarioTest, MissionElevenIsLostOnTheClock) {
     EXPECT_EQ(progress::Prefs::GetInt("alltotalhunt"), 0);
 }
 
+// Faults a player met in the missions, each played out in its own file.
+TEST_F(MissionScenarioTest, MissionFaultScenariosPass) {
+    for (const char* file :
+         {"mission_give_up.scenario", "mission_covered_buttons.scenario",
+          "mission_running_deer.scenario", "mission10_one_bullet_one_deer.scenario"}) {
+        SetUp();
+        EXPECT_EQ(RunFile(file), app::kScenarioPassed) << file << ": " << err.str();
+        EXPECT_EQ(err.str(), "") << file;
+    }
+}
+
 TEST_F(MissionScenarioTest, ScopeAndZoomWorkTheCarriedGun) {
     ASSERT_EQ(Run("load \"Big Buck 1\"\nscope on\nzoom 2"), 0) << err.str();
     sniper::Gun* gun = engine::FindObjectOfType<sniper::GunHandler>()->CurrentGun();
@@ -143,6 +157,66 @@ TEST_F(MissionScenarioTest, TheMissionCommandsFailClearly) {
         SetUp();
         EXPECT_EQ(Run(c.text), c.status) << c.name;
         EXPECT_EQ(err.str(), c.error) << c.name;
+    }
+}
+
+// A shot line passes only when its bullet strikes a deer: with a wall put between the hide and
+// the deer, the same line fails.
+TEST_F(MissionScenarioTest, AShotThatHitsNothingFailsTheLine) {
+    // Puts a solid block halfway between the player's camera and the first deer on the list.
+    ScenarioRunner::AddCommand(
+        "wall-before-deer", 0, 0, [](const std::vector<std::string>&, app::ScenarioContext& ctx) {
+            MissionManager* mission = MissionManager::Instance();
+            engine::Camera* eye = engine::Camera::main();
+            if (!mission || mission->enemies.empty() || !eye)
+                return ctx.Fail("expected a deer and a camera, got none");
+            const engine::Vec3 from = eye->transform().position();
+            const engine::Vec3 to = mission->enemies[0]->transform().position();
+            auto* wall = engine::GameObject::Create("Wall");
+            wall->transform().SetPosition((from + to) * 0.5f);
+            wall->AddComponent<engine::BoxCollider>()->size = {4, 4, 4};
+        });
+    struct Case {
+        const char* name;
+        bool wall;
+        int status;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"a clear line of fire", false, app::kScenarioPassed, ""},
+        {"a wall in the way", true, app::kScenarioFailed,
+         "line 4: expected the shot to hit Deer_World, got a miss (stopped after "},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const std::string text = std::string("load \"Big Buck 1\"\nframes 1\n") +
+                                 (c.wall ? "wall-before-deer\n" : "frames 1\n") +
+                                 "shoot 0 head\nexpect-text HUD/Targets 1/2";
+        EXPECT_EQ(Run(text), c.status) << c.name << ": " << err.str();
+        EXPECT_EQ(err.str().substr(0, c.error.size()), c.error) << c.name;
+    }
+    ScenarioRunner::RemoveCommand("wall-before-deer");
+}
+
+// Mission 10 (fifteen deer) is won with head shots alone, one every five seconds, whatever the
+// seed: each bullet takes the deer it is aimed at and no other, running or not.
+TEST_F(MissionScenarioTest, MissionTenIsWonWithOneHeadShotEveryFiveSeconds) {
+    for (const std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        SetUp();
+        std::string text = "set-int NextMissionNum 10\nload \"Big Buck 1\"\nframes 1\n";
+        for (int shot = 0; shot < 15; ++shot)
+            text += shot == 0 ? "shoot nearest head\n" : "wait 5\nshoot nearest head\n";
+        // Won on the last shot, and no deer was ever only wounded (a wounded deer flees).
+        text +=
+            "expect-int DidUserWin 1\nexpect-int totalTargetHunt 15\n"
+            "expect-no-log \"Now should Esapaed \"\n";
+        out.str("");
+        err.str("");
+        app::RunnerOptions options;
+        options.seed = seed;
+        EXPECT_EQ(ScenarioRunner::Run(text, options, out, err), app::kScenarioPassed)
+            << "seed " << seed << ": " << err.str();
+        EXPECT_EQ(progress::Prefs::GetInt("alltotalhunt"), 15) << "seed " << seed;
     }
 }
 

@@ -1,4 +1,6 @@
 // The scenery components: the tree scatter over the terrain, the hider and the spinner.
+#include <algorithm>
+
 #include "hud/object_hider.h"
 #include "hud/rotate_object.h"
 #include "hud/tree_script.h"
@@ -27,7 +29,7 @@ protected:
     }
 };
 
-TEST_F(TreeScatterTest, PlantsTwentyOneTreesInsideTheTerrainAtItsOwnHeight) {
+TEST_F(TreeScatterTest, PlantsTwentyOneTreesOnTheGroundInsideTheTerrain) {
     struct Case {
         const char* name;
         Vec3 corner;
@@ -64,7 +66,10 @@ TEST_F(TreeScatterTest, PlantsTwentyOneTreesInsideTheTerrainAtItsOwnHeight) {
             const Vec3 p = trees[i]->transform().position();
             EXPECT_FLOAT_EQ(p.x, x) << c.name << " tree " << i;
             EXPECT_FLOAT_EQ(p.z, z) << c.name << " tree " << i;
-            EXPECT_FLOAT_EQ(p.y, c.corner.y) << c.name << ": the ground is not sampled";
+            // On the ground: the height field (kept within the terrain's height) over its base.
+            const float ground =
+                std::clamp(10 + (x - c.corner.x) * 0.1f + (z - c.corner.z) * 0.05f, 0.0f, c.size.y);
+            EXPECT_NEAR(p.y, c.corner.y + ground, 1e-3f) << c.name << " tree " << i;
             EXPECT_GE(p.x, c.corner.x) << c.name;
             EXPECT_LE(p.x, c.corner.x + c.size.x) << c.name;
             EXPECT_GE(p.z, c.corner.z) << c.name;

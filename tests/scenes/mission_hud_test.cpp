@@ -10,6 +10,7 @@
 #include "platform/engine/ui.h"
 #include "platform/sniper_kit/gun_handler.h"
 #include "scene_fixture.h"
+#include "scenes/mission_scene.h"
 
 namespace scenes_test {
 namespace {
@@ -44,12 +45,20 @@ TEST_F(MissionHudTest, EachWorldCarriesItsPauseVariantAndWeather) {
         Frames(1);
         EXPECT_EQ(Tagged("Destination").size() >= 6, true) << index;
         int trees = 0;
-        for (GameObject* g : engine::Engine::Objects()) trees += g->name == "Tree";
+        const scenes::WorldSettings world =
+            scenes::MissionWorlds()[static_cast<std::size_t>(index - 4)];
+        for (GameObject* g : engine::Engine::Objects()) {
+            if (g->name != "Tree") continue;
+            ++trees;
+            const Vec3 at = g->transform().position();
+            EXPECT_NEAR(at.y, scenes::GroundHeight(world, at.x, at.z), 1e-3f)
+                << index << ": a tree stands on the ground under it";
+        }
         EXPECT_EQ(trees, 21) << index;
     }
 }
 
-TEST_F(MissionHudTest, PauseHoldsTheClockAndGiveUpEndsTheMissionAfterResume) {
+TEST_F(MissionHudTest, PauseHoldsTheClockAndGiveUpReleasesItForTheResults) {
     progress::Prefs::SetInt("NextMissionNum", 1);
     Load(4);
     Frames(2);
@@ -62,12 +71,13 @@ TEST_F(MissionHudTest, PauseHoldsTheClockAndGiveUpEndsTheMissionAfterResume) {
 
     ASSERT_TRUE(Press("HUD/PausePanel/GiveUp"));
     EXPECT_EQ(progress::Prefs::GetInt("DidUserWin", -1), 0);
-    Seconds(10);
-    EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 4) << "held by the pause";
-    ASSERT_TRUE(Press("HUD/PausePanel/Resume"));
-    EXPECT_FALSE(At("HUD/PausePanel")->activeInHierarchy());
-    Seconds(3.2f);
-    EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 7);
+    EXPECT_FALSE(At("HUD/PausePanel")->activeInHierarchy()) << "the panel goes with the pause";
+    Seconds(2.8f);
+    EXPECT_EQ(engine::Time::timeScale, 1);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 4);
+    Seconds(0.4f);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 7) << "3 s after the give-up";
+    EXPECT_EQ(progress::Prefs::GetInt("DidUserWin", -1), 0);
 }
 
 TEST_F(MissionHudTest, ZoomSliderFollowsTheScopeAndCoversTheCarriedGunsSteps) {

@@ -90,7 +90,7 @@ inline sniper::HitReceiver* FirstReceiver(Vec3 from, Vec3 to) {
     bullet.origin = from;
     bullet.direction = (to - from).normalized();
     sniper::ShotTrace trace = sniper::TraceShot(bullet);
-    return trace.targets.empty() ? nullptr : trace.targets.front().receiver;
+    return trace.targets.empty() ? nullptr : trace.targets.front().receiver.get();
 }
 
 }  // namespace scenes_test

@@ -126,11 +126,23 @@ std::vector<Widget*> DrawOrder() {
     return out;
 }
 
-Button* ButtonAt(float x, float y) {
+Widget* RaycastAt(float x, float y) {
     auto order = DrawOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        auto* b = dynamic_cast<Button*>(*it);
-        if (b && b->raycastTarget && b->pressable() && b->rect.Contains(x, y)) return b;
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if ((*it)->raycastTarget && (*it)->rect.Contains(x, y)) return *it;
+    return nullptr;
+}
+
+Button* ButtonAt(float x, float y) {
+    Widget* top = RaycastAt(x, y);
+    if (!top) return nullptr;
+    if (auto* b = dynamic_cast<Button*>(top)) return b->pressable() ? b : nullptr;
+    // An icon or backdrop that belongs to a button passes the click on to it.
+    for (GameObject* g = &top->gameObject(); g; g = g->parent()) {
+        for (auto& c : g->components()) {
+            auto* b = dynamic_cast<Button*>(c.get());
+            if (b && b->raycastTarget && b->pressable() && b->rect.Contains(x, y)) return b;
+        }
     }
     return nullptr;
 }

@@ -3,8 +3,10 @@
 //
 // A widget is a component; it is shown while its object is active in hierarchy and the component
 // is enabled. Widgets are drawn roots first (in creation order), each object before its children,
-// so later widgets lie on top. Clicks and touches go to the top-most pressable button under the
-// point; other widgets do not block them.
+// so later widgets lie on top. A click or touch goes to the top-most shown widget under the point
+// that is a raycast target (images, panels, buttons and sliders are by default; texts are not):
+// a button there, or the button the widget belongs to (on its object or a parent), takes the
+// click; any other widget, such as a panel covering buttons, takes it and nothing happens.
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,7 +39,8 @@ struct Rect {
 class Widget : public Component {
 public:
     Rect rect;
-    // A button that is no raycast target cannot be clicked.
+    // Whether the widget takes clicks and touches at its rect, so that nothing under it gets
+    // them. A button that is no raycast target cannot be clicked.
     bool raycastTarget = true;
 
     // Shown = its object is active in hierarchy and the component is enabled.
@@ -46,6 +49,9 @@ public:
 
 class Text : public Widget {
 public:
+    // Labels and captions let clicks through unless told otherwise.
+    Text() { raycastTarget = false; }
+
     std::string text;
     int fontSize = 24;
     Color color;
@@ -112,11 +118,16 @@ inline constexpr float kScreenHeight = 720;
 // Drawing order: roots in creation order, each object before its children, children in order;
 // later widgets are drawn on top.
 std::vector<Widget*> DrawOrder();  // shown widgets only
-// The top-most shown pressable button whose rect contains the point (screen pixels), or nullptr.
+// The top-most shown raycast target whose rect contains the point (screen pixels), or nullptr.
+Widget* RaycastAt(float x, float y);
+// The button a click at the point (screen pixels) presses, or nullptr: the widget RaycastAt finds
+// when it is a pressable button, else the first button on that widget's object or its parents,
+// when pressable, whose rect holds the point. A covering panel, a locked button or a slider on
+// top gives nullptr.
 Button* ButtonAt(float x, float y);
 // A click or touch at a point given as fractions 0..1 of the screen from the top left: presses
-// the top-most shown pressable button under it. Returns the button pressed or nullptr (also when
-// one of its actions destroyed it on the spot, as Engine::Reset does).
+// the button ButtonAt names there. Returns the button pressed or nullptr (also when one of its
+// actions destroyed it on the spot, as Engine::Reset does).
 Button* Click(float fx, float fy);
 
 }  // namespace ui

@@ -15,6 +15,12 @@ std::unique_ptr<ProgressStore>& Slot() {
 int32_t Prefs::GetInt(std::string_view key, int32_t def) { return Slot()->GetInt(key, def); }
 void Prefs::SetInt(std::string_view key, int32_t value) { Slot()->SetInt(key, value); }
 
+int32_t Prefs::AddInt(std::string_view key, int64_t delta, int32_t def) {
+    const int32_t sum = SaturatingAdd(Slot()->GetInt(key, def), delta);
+    Slot()->SetInt(key, sum);
+    return sum;
+}
+
 std::string Prefs::GetString(std::string_view key, std::string_view def) {
     return Slot()->GetString(key, def);
 }

@@ -12,11 +12,21 @@ int Bullet::NextId() {
     return ++last;
 }
 
+namespace {
+
+engine::GameObject* TopMost(engine::GameObject* g) {
+    while (g->parent()) g = g->parent();
+    return g;
+}
+
+}  // namespace
+
 ShotTrace TraceShot(const Bullet& bullet) {
     ShotTrace trace;
     trace.endDistance = bullet.maxDistance;
     const int most = std::max(bullet.penetration, 0);
     if (most == 0) return trace;
+    const engine::GameObject* entered = nullptr;  // the target the bullet is in, once it hit one
     for (const engine::RaycastHit& hit :
          engine::Physics::RaycastAll(bullet.origin, bullet.direction, bullet.maxDistance, false)) {
         if (!hit.collider) {  // terrain
@@ -25,35 +35,47 @@ ShotTrace TraceShot(const Bullet& bullet) {
             break;
         }
         engine::GameObject& object = hit.collider->gameObject();
-        if (auto* receiver = object.GetComponent<HitReceiver>()) {
-            trace.targets.push_back({hit, receiver});
-            if (static_cast<int>(trace.targets.size()) >= most) {
-                trace.endDistance = hit.distance;
-                break;
-            }
+        auto* receiver = object.GetComponent<HitReceiver>();
+        const engine::GameObject* owner = receiver ? receiver->Root() : TopMost(&object);
+        if (entered && owner != entered) break;  // past the target: the bullet ended in it
+        if (receiver) {
+            entered = owner;
+            trace.targets.push_back({hit, engine::Ref<HitReceiver>(receiver)});
+            if (static_cast<int>(trace.targets.size()) >= most) break;
             continue;
         }
-        if (object.CompareTag("Enemy")) continue;
+        if (object.CompareTag("Enemy") || object.CompareTag(kFoliageTag)) continue;
         trace.stopped = true;
         trace.endDistance = hit.distance;
         break;
+    }
+    if (entered && !trace.stopped) {
+        trace.stopped = true;
+        trace.endDistance = trace.targets.back().hit.distance;
     }
     return trace;
 }
 
 ShotResult DeliverShot(Bullet bullet) {
-    ShotTrace trace = TraceShot(bullet);
+    const ShotTrace trace = TraceShot(bullet);
+    return DeliverTrace(std::move(bullet), trace);
+}
+
+ShotResult DeliverTrace(Bullet bullet, const ShotTrace& trace) {
     ShotResult result;
-    // Receivers may destroy things as they take their hits; keep weak references to all first.
-    std::vector<engine::Ref<HitReceiver>> refs;
-    for (auto& t : trace.targets) refs.emplace_back(t.receiver);
-    for (std::size_t i = 0; i < trace.targets.size(); ++i) {
-        HitReceiver* receiver = refs[i].get();
+    // Receivers may destroy things as they take their hits; each is looked at through its weak
+    // reference just before its turn.
+    for (const ShotTarget& target : trace.targets) {
+        HitReceiver* receiver = target.receiver.get();
         if (!receiver) continue;
-        bullet.distance = trace.targets[i].hit.distance;
-        receiver->OnHit(trace.targets[i].hit, bullet);
-        result.receivers.push_back(refs[i]);
-        result.hitPoints.push_back(trace.targets[i].hit.point);
+        engine::RaycastHit hit = target.hit;
+        // The collider and transform of an older trace are taken afresh from the live receiver.
+        hit.collider = receiver->GetComponent<engine::Collider>();
+        hit.hitTransform = &receiver->transform();
+        bullet.distance = hit.distance;
+        receiver->OnHit(hit, bullet);
+        result.receivers.push_back(target.receiver);
+        result.hitPoints.push_back(hit.point);
     }
     result.bullet = bullet;
     result.stopped = trace.stopped;

@@ -1,10 +1,12 @@
 #pragma once
 // Bullets and the walk of a shot along its ray.
 //
-// A shot walks the hits of Physics::RaycastAll (triggers skipped) nearest first: a collider whose
-// object has a HitReceiver takes the hit and the bullet goes on (through several hit zones of one
-// deer, at most `penetration` receivers); a collider on an object tagged "Enemy" without a
-// receiver (a deer's body collider) is passed through; anything else, terrain included, stops it.
+// A shot walks the hits of Physics::RaycastAll (triggers skipped) nearest first. A collider whose
+// object has a HitReceiver takes the hit; the bullet then ends in that target (the receiver's
+// root, a deer): it goes on only through the target's own zones (at most `penetration`
+// receivers) and stops at the first thing beyond, so it never reaches a second deer. Before it
+// enters a target it passes through colliders on objects tagged "Enemy" without a receiver (a
+// deer's body hull) and "Foliage"; anything else, terrain included, stops it.
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@
 namespace sniper {
 
 class HitReceiver;
+
+// Objects with this tag (leaves, bushes) never stop a bullet.
+inline constexpr const char* kFoliageTag = "Foliage";
 
 struct Bullet {
     int id = 0;      // distinct per bullet fired in this process, from 1 upwards
@@ -34,13 +39,13 @@ struct Bullet {
 // One receiver the ray reaches, with the hit that reaches it.
 struct ShotTarget {
     engine::RaycastHit hit;
-    HitReceiver* receiver = nullptr;
+    engine::Ref<HitReceiver> receiver;  // empty once the receiver is destroyed
 };
 
 // Where the ray goes, worked out without delivering anything.
 struct ShotTrace {
-    std::vector<ShotTarget> targets;  // nearest first, at most `penetration`
-    bool stopped = false;             // a solid collider or terrain ended the flight
+    std::vector<ShotTarget> targets;  // nearest first, at most `penetration`, all of one target
+    bool stopped = false;             // a target, a solid collider or terrain ended the flight
     float endDistance = 0;  // where the flight ended (maxDistance when nothing stopped it)
 };
 
@@ -59,5 +64,9 @@ struct ShotResult {
 ShotTrace TraceShot(const Bullet& bullet);
 // Walks the ray now and hands each receiver it reaches its hit (see the file comment).
 ShotResult DeliverShot(Bullet bullet);
+// Hands each receiver of `trace` its hit, nearest first. The trace may have been taken earlier
+// (a bullet flown in bullet time lands on what it was aimed at when fired, wherever that has
+// gone since); receivers destroyed meanwhile are skipped.
+ShotResult DeliverTrace(Bullet bullet, const ShotTrace& trace);
 
 }  // namespace sniper

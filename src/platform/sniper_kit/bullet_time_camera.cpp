@@ -39,26 +39,35 @@ bool BulletTimeCamera::TryFollow(const Bullet& bullet,
     }
     bulletObject_ = shown;
     engine::Log::Debug("bullet time: following bullet " + std::to_string(bullet.id));
-    StartCoroutine(Fly(bullet, first.hit.distance, std::move(delivered)));
+    StartCoroutine(Fly(bullet, std::move(trace), std::move(delivered)));
     return true;
 }
 
-engine::Routine BulletTimeCamera::Fly(Bullet bullet, float distance,
+engine::Routine BulletTimeCamera::Fly(Bullet bullet, ShotTrace trace,
                                       std::function<void(const ShotResult&)> delivered) {
-    engine::Vec3 dir = bullet.direction.normalized();
+    // The hit was decided when the shot was fired; the flight only shows it. The visible bullet
+    // heads for the point it was aimed at on the target, which moves with the target, so a deer
+    // running on still meets the bullet and a kill stays a kill.
+    const ShotTarget& first = trace.targets.front();
+    const engine::Vec3 aimed = first.hit.point;
+    engine::Ref<engine::GameObject> target(&first.receiver->gameObject());
+    const engine::Vec3 offset = aimed - target->transform().position();
     float travelled = 0;
-    while (travelled < distance) {
+    for (;;) {
+        const engine::Vec3 goal = target ? target->transform().position() + offset : aimed;
+        const engine::Vec3 path = goal - bullet.origin;
+        const float distance = path.magnitude();
+        if (travelled >= distance) break;
+        if (auto* b = bulletObject_.get())
+            b->transform().SetPosition(bullet.origin + path * (travelled / distance));
         co_await engine::NextFrame();
         travelled += bulletSpeed * engine::Time::deltaTime;
-        if (auto* b = bulletObject_.get())
-            b->transform().SetPosition(bullet.origin + dir * std::fmin(travelled, distance));
     }
-    // The bullet has arrived: walk the ray again, as things stand now.
     following_ = false;
     engine::Destroy(bulletObject_.get());
     bulletObject_.reset();
     RestoreTimeScale();
-    ShotResult result = DeliverShot(bullet);
+    ShotResult result = DeliverTrace(bullet, trace);
     result.followed = true;
     if (delivered) delivered(result);
 }

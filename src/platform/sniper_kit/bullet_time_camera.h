@@ -1,8 +1,8 @@
 #pragma once
-// Follows a killing shot in slow motion: the time scale drops, a visible bullet flies along the
-// ray, and the hits land when it arrives. Shots that would not kill resolve at once, and so does
-// every shot while this component is disabled, already following one, or the game is frozen
-// (time scale 0).
+// Follows a killing shot in slow motion: the time scale drops, a visible bullet flies to the
+// point it was aimed at, and the hits decided when it was fired land when it arrives. Shots that
+// would not kill resolve at once, and so does every shot while this component is disabled, already
+// following one, or the game is frozen (time scale 0).
 #include <functional>
 
 #include "platform/engine/engine.h"
@@ -34,7 +34,7 @@ public:
     void OnDestroy() override;
 
 private:
-    engine::Routine Fly(Bullet bullet, float distance,
+    engine::Routine Fly(Bullet bullet, ShotTrace trace,
                         std::function<void(const ShotResult&)> delivered);
     void RestoreTimeScale();
     void Abandon();

@@ -1,9 +1,6 @@
 #include "platform/sniper_kit/score_keeper.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -12,19 +9,10 @@
 
 namespace sniper {
 
-namespace {
-int SaturatingAdd(std::int64_t a, std::int64_t b) {
-    constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
-    return static_cast<int>(std::clamp(a + b, lo, hi));
-}
-}  // namespace
-
 void ScoreKeeper::AddScore(int points, float distance) {
-    score = SaturatingAdd(score, points);
+    score = progress::SaturatingAdd(score, points);
     lastDistance = distance;
-    const int coins = progress::Prefs::GetInt(kCoinKey, 0);
-    progress::Prefs::SetInt(kCoinKey, SaturatingAdd(coins, points));
+    progress::Prefs::AddInt(kCoinKey, points);
     const std::string metres = std::isfinite(distance) && std::fabs(distance) < 1e9f
                                    ? std::to_string(static_cast<long long>(distance))
                                    : "?";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -155,11 +156,12 @@ TEST_F(UiTest, ButtonAtPicksTheTopMostPressableButton) {
     MakeButton("Small", {200, 200, 100, 100}, panel);  // a later sibling: on top of Big
     MakeButton("Later", {450, 350, 200, 200});         // a later root: on top of Big's corner
     MakeButton("Under", {0, 600, 100, 100});
-    MakeButton("Locked", {0, 600, 1280, 120})->interactable = false;  // does not block Under
+    // A locked button on top takes the click and does nothing with it.
+    MakeButton("Locked", {0, 600, 1280, 120})->interactable = false;
     MakeButton("Hidden", {1000, 0, 280, 100})->gameObject().SetActive(false);
     MakeButton("Deaf", {1000, 200, 100, 100})->raycastTarget = false;
-    // A panel image drawn over Big does not block it either.
-    GameObject::Create("Shade")->AddComponent<Image>()->rect = {100, 100, 50, 50};
+    // A panel image drawn over part of Big takes the clicks there.
+    GameObject::Create("Shade")->AddComponent<Image>()->rect = {400, 120, 50, 50};
     Engine::FlushAwake();
 
     struct Case {
@@ -176,7 +178,9 @@ TEST_F(UiTest, ButtonAtPicksTheTopMostPressableButton) {
         {"Small over Big", 250, 250, "Small"},
         {"Later over Big", 470, 370, "Later"},
         {"Later alone", 600, 500, "Later"},
-        {"under a locked button", 50, 650, "Under"},
+        {"under a locked button", 50, 650, "<none>"},
+        {"under a panel", 420, 140, "<none>"},
+        {"beside the panel", 390, 140, "Big"},
         {"locked button alone", 500, 650, "<none>"},
         {"hidden button", 1100, 50, "<none>"},
         {"not a raycast target", 1050, 250, "<none>"},
@@ -184,6 +188,76 @@ TEST_F(UiTest, ButtonAtPicksTheTopMostPressableButton) {
         {"NaN point", std::nanf(""), 120, "<none>"},
     };
     for (const auto& c : cases) EXPECT_EQ(NameOf(ui::ButtonAt(c.x, c.y)), c.expect) << c.name;
+}
+
+TEST_F(UiTest, OnlyTheTopMostWidgetUnderThePointerTakesTheClick) {
+    struct Case {
+        const char* name;
+        // Builds what lies over (or belongs to) the button "Play" at {100, 100, 200, 100}.
+        std::function<void(Button& play)> cover;
+        const char* expect;
+        bool locked = false;  // the cover locks the button itself
+    };
+    auto over = [](auto* widget) {
+        widget->rect = {150, 120, 100, 60};
+        return widget;
+    };
+    const std::vector<Case> cases = {
+        {"nothing over it", [](Button&) {}, "Play"},
+        {"a panel over it",
+         [&](Button&) { over(GameObject::Create("Panel")->AddComponent<Image>()); }, "<none>"},
+        {"a panel that is no raycast target",
+         [&](Button&) {
+             over(GameObject::Create("Panel")->AddComponent<Image>())->raycastTarget = false;
+         },
+         "Play"},
+        {"a hidden panel",
+         [&](Button&) {
+             over(GameObject::Create("Panel")->AddComponent<Image>())
+                 ->gameObject()
+                 .SetActive(false);
+         },
+         "Play"},
+        {"a panel drawn before it",
+         [&](Button& play) {
+             GameObject* back = GameObject::Create("Back");
+             over(back->AddComponent<Image>());
+             play.gameObject().SetParent(back);
+         },
+         "Play"},
+        {"a label over it",
+         [&](Button&) { over(GameObject::Create("Label")->AddComponent<Text>()); }, "Play"},
+        {"a label that is a raycast target",
+         [&](Button&) {
+             over(GameObject::Create("Label")->AddComponent<Text>())->raycastTarget = true;
+         },
+         "<none>"},
+        {"a slider over it",
+         [&](Button&) { over(GameObject::Create("Slider")->AddComponent<Slider>()); }, "<none>"},
+        {"its own icon",
+         [&](Button& play) {
+             over(GameObject::Create("Icon", &play.gameObject())->AddComponent<Image>());
+         },
+         "Play"},
+        {"the icon of a locked button",
+         [&](Button& play) {
+             play.interactable = false;
+             over(GameObject::Create("Icon", &play.gameObject())->AddComponent<Image>());
+         },
+         "<none>", true},
+    };
+    for (const Case& c : cases) {
+        Engine::Reset();
+        presses.clear();
+        Button* play = MakeButton("Play", {100, 100, 200, 100});
+        c.cover(*play);
+        Engine::FlushAwake();
+        EXPECT_EQ(NameOf(ui::ButtonAt(200, 150)), c.expect) << c.name;
+        ui::Click(200.0f / ui::kScreenWidth, 150.0f / ui::kScreenHeight);
+        EXPECT_EQ(presses["Play"], std::string(c.expect) == "Play" ? 1 : 0) << c.name;
+        EXPECT_EQ(NameOf(ui::ButtonAt(120, 110)), c.locked ? "<none>" : "Play")
+            << c.name << ": beside the cover";
+    }
 }
 
 TEST_F(UiTest, ClickTakesScreenFractions) {

@@ -1,4 +1,6 @@
 // Bullet time: a killing shot is flown in slow motion and lands when the bullet arrives.
+#include <functional>
+
 #include "kit_test_support.h"
 
 using namespace engine;
@@ -150,18 +152,57 @@ TEST_F(BulletTimeTest, OnlyTheFirstReceiverIsAskedAndItsZoneKindIsPassed) {
     EXPECT_TRUE(head->askedHead);
     EXPECT_EQ(zone->killQuestions, 0) << "the lethal zone behind is not the first";
     EXPECT_FALSE(follow->following());
-    EXPECT_EQ(zone->taken.size(), 1u) << "the bullet went on through the deer";
+    EXPECT_EQ(head->taken.size(), 1u);
+    EXPECT_TRUE(zone->taken.empty()) << "the bullet ends in the first deer it hits";
 }
 
-TEST_F(BulletTimeTest, TheRayIsWalkedAgainWhenTheBulletArrives) {
-    Ready();
-    ASSERT_TRUE(p.handler->Fire());
-    Frames(20);
-    zone->transform().SetPosition({5, kEye, 100});  // the deer stepped aside
-    ASSERT_GT(FramesUntilDelivered(), 0);
-    EXPECT_TRUE(zone->taken.empty());
-    EXPECT_TRUE(p.handler->lastShot().receivers.empty());
-    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+TEST_F(BulletTimeTest, TheHitDecidedWhenFiredLandsWhereverTheTargetWent) {
+    struct Case {
+        const char* name;
+        std::function<void(RecordingReceiver&)> during;  // 20 frames into the flight
+        std::size_t taken;                               // hits on the aimed-at zone
+        int framesAtLeast, framesAtMost;                 // the whole flight
+    };
+    const std::vector<Case> cases = {
+        {"stands still", [](RecordingReceiver&) {}, 1, 75, 75},
+        {"stepped aside",
+         [](RecordingReceiver& z) {
+             z.transform().SetPosition({5, kEye, 100});
+         },
+         1, 75, 76},
+        {"ran further away",
+         [](RecordingReceiver& z) {
+             z.transform().SetPosition({0, kEye, 140});
+         },
+         1, 104, 106},
+        {"something else moved into the line",
+         [](RecordingReceiver&) {
+             MakeZone("Stranger", {0, kEye, 60})->lethal = true;
+         },
+         1, 75, 75},
+        {"destroyed in flight", [](RecordingReceiver& z) { Destroy(&z.gameObject()); }, 0, 75, 75},
+    };
+    for (const Case& c : cases) {
+        Engine::Reset();
+        SetUp();
+        Ready();
+        Ref<RecordingReceiver> aimed(zone);
+        ASSERT_TRUE(p.handler->Fire()) << c.name;
+        Frames(20);
+        c.during(*zone);
+        const int rest = FramesUntilDelivered();
+        ASSERT_GT(rest, 0) << c.name;
+        EXPECT_GE(20 + rest, c.framesAtLeast) << c.name << ": the bullet flies to the target";
+        EXPECT_LE(20 + rest, c.framesAtMost) << c.name;
+        if (aimed) {
+            EXPECT_EQ(aimed->taken.size(), c.taken) << c.name;
+        }
+        EXPECT_EQ(p.handler->lastShot().receivers.size(), c.taken) << c.name;
+        if (auto* stranger = FindObjectNamed("Stranger")) {
+            EXPECT_TRUE(stranger->GetComponent<RecordingReceiver>()->taken.empty()) << c.name;
+        }
+        EXPECT_FLOAT_EQ(Time::timeScale, 1) << c.name;
+    }
 }
 
 TEST_F(BulletTimeTest, ASecondShotDuringTheFlightResolvesAtOnce) {

@@ -84,7 +84,7 @@ TEST_F(FireTest, EveryBulletHasItsOwnIdentity) {
     EXPECT_EQ(p.handler->bulletsFired, 4);
 }
 
-TEST_F(FireTest, TheBulletWalksThroughBodiesAndZonesUntilSomethingStopsIt) {
+TEST_F(FireTest, TheBulletPassesHullsAndFoliageAndEndsInTheFirstDeer) {
     struct Case {
         const char* name;
         std::function<void()> build;
@@ -101,8 +101,8 @@ TEST_F(FireTest, TheBulletWalksThroughBodiesAndZonesUntilSomethingStopsIt) {
         return root;
     };
     const std::vector<Case> cases = {
-        {"body passed, three zones", [&] { deer(true, 3); }, {"Zone0", "Zone1", "Zone2"}, false},
-        {"at most three receivers", [&] { deer(true, 4); }, {"Zone0", "Zone1", "Zone2"}, false},
+        {"body passed, three zones", [&] { deer(true, 3); }, {"Zone0", "Zone1", "Zone2"}, true},
+        {"at most three receivers", [&] { deer(true, 4); }, {"Zone0", "Zone1", "Zone2"}, true},
         {"untagged body stops it", [&] { deer(false, 2); }, {}, true},
         {"wall between two zones",
          [] {
@@ -119,7 +119,30 @@ TEST_F(FireTest, TheBulletWalksThroughBodiesAndZonesUntilSomethingStopsIt) {
              deer(true, 1);
          },
          {"Zone0"},
-         false},
+         true},
+        {"foliage in the way is passed",
+         [&] {
+             MakeBox("Bush", {0, kEye, 5}, {4, 4, 1})->tag = "Foliage";
+             deer(true, 1);
+         },
+         {"Zone0"},
+         true},
+        {"the hull of a deer in front is passed",
+         [&] {
+             MakeBox("NearHull", {0, kEye, 8}, {1, 1, 1})->tag = "Enemy";
+             deer(true, 1);
+         },
+         {"Zone0"},
+         true},
+        {"a deer overlapping the first one's far side is not reached",
+         [&] {
+             deer(true, 2);  // zones at 19.5 and 20.1
+             auto* other = MakeBox("Other", {0, kEye, 20.5f}, {1, 1, 1});
+             other->tag = "Enemy";
+             MakeZone("OtherHead", {0, kEye, 19.8f}, other);  // between the first deer's zones
+         },
+         {"Zone0"},
+         true},
         {"two deer in a line",
          [] {
              auto* a = MakeBox("DeerA", {0, kEye, 10}, {1, 1, 1});
@@ -129,8 +152,8 @@ TEST_F(FireTest, TheBulletWalksThroughBodiesAndZonesUntilSomethingStopsIt) {
              b->tag = "Enemy";
              MakeZone("B", {0, kEye, 30}, b);
          },
-         {"A", "B"},
-         false},
+         {"A"},
+         true},
         {"zone off the line is missed",
          [] {
              MakeZone("Aside", {3, kEye, 20});
@@ -253,10 +276,11 @@ TEST_F(FireTest, FiringWithoutAGunOrCameraSendsNoShot) {
 }
 
 TEST_F(FireTest, TheImpactSoundPlaysThroughTheZonesSource) {
-    auto* zone = MakeZone("Chest", {0, kEye, 20});
+    auto* target = GameObject::Create("Target");
+    auto* zone = MakeZone("Chest", {0, kEye, 20}, target);
     zone->gameObject().AddComponent<AudioSource>();
     zone->impactClip = MakeClip("impact", 0.3f);
-    auto* silent = MakeZone("Far", {0, kEye, 30});  // no clip: nothing to play
+    auto* silent = MakeZone("Far", {0, kEye, 21}, target);  // no clip: nothing to play
     Audio::Clear();
     Ready();
     ASSERT_TRUE(p.handler->Fire());
