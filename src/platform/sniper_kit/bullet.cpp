@@ -21,6 +21,12 @@ engine::GameObject* TopMost(engine::GameObject* g) {
 
 }  // namespace
 
+engine::Vec3 ShotTarget::PointNow() const {
+    if (const HitReceiver* r = receiver.get())
+        return hit.point + (r->transform().position() - receiverAt);
+    return hit.point;
+}
+
 ShotTrace TraceShot(const Bullet& bullet) {
     ShotTrace trace;
     trace.endDistance = bullet.maxDistance;
@@ -40,7 +46,8 @@ ShotTrace TraceShot(const Bullet& bullet) {
         if (entered && owner != entered) break;  // past the target: the bullet ended in it
         if (receiver) {
             entered = owner;
-            trace.targets.push_back({hit, engine::Ref<HitReceiver>(receiver)});
+            trace.targets.push_back(
+                {hit, engine::Ref<HitReceiver>(receiver), receiver->transform().position()});
             if (static_cast<int>(trace.targets.size()) >= most) break;
             continue;
         }
@@ -69,7 +76,9 @@ ShotResult DeliverTrace(Bullet bullet, const ShotTrace& trace) {
         HitReceiver* receiver = target.receiver.get();
         if (!receiver) continue;
         engine::RaycastHit hit = target.hit;
-        // The collider and transform of an older trace are taken afresh from the live receiver.
+        // An older trace's hit moves with its receiver, and its collider and transform are
+        // taken afresh from the live receiver.
+        hit.point = target.PointNow();
         hit.collider = receiver->GetComponent<engine::Collider>();
         hit.hitTransform = &receiver->transform();
         bullet.distance = hit.distance;

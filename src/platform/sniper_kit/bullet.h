@@ -40,6 +40,11 @@ struct Bullet {
 struct ShotTarget {
     engine::RaycastHit hit;
     engine::Ref<HitReceiver> receiver;  // empty once the receiver is destroyed
+    engine::Vec3 receiverAt;            // where the receiver's object was when traced
+
+    // The hit point carried along with the receiver since the trace (the traced point once the
+    // receiver is gone).
+    engine::Vec3 PointNow() const;
 };
 
 // Where the ray goes, worked out without delivering anything.

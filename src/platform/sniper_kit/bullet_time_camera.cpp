@@ -48,14 +48,9 @@ engine::Routine BulletTimeCamera::Fly(Bullet bullet, ShotTrace trace,
     // The hit was decided when the shot was fired; the flight only shows it. The visible bullet
     // heads for the point it was aimed at on the target, which moves with the target, so a deer
     // running on still meets the bullet and a kill stays a kill.
-    const ShotTarget& first = trace.targets.front();
-    const engine::Vec3 aimed = first.hit.point;
-    engine::Ref<engine::GameObject> target(&first.receiver->gameObject());
-    const engine::Vec3 offset = aimed - target->transform().position();
     float travelled = 0;
     for (;;) {
-        const engine::Vec3 goal = target ? target->transform().position() + offset : aimed;
-        const engine::Vec3 path = goal - bullet.origin;
+        const engine::Vec3 path = trace.targets.front().PointNow() - bullet.origin;
         const float distance = path.magnitude();
         if (travelled >= distance) break;
         if (auto* b = bulletObject_.get())

@@ -196,6 +196,9 @@ TEST_F(BulletTimeTest, TheHitDecidedWhenFiredLandsWhereverTheTargetWent) {
         EXPECT_LE(20 + rest, c.framesAtMost) << c.name;
         if (aimed) {
             EXPECT_EQ(aimed->taken.size(), c.taken) << c.name;
+            // It strikes the face it was aimed at, where that face is now.
+            const Vec3 off = aimed->lastImpactPoint() - aimed->transform().position();
+            EXPECT_NEAR(off.magnitude(), 0.25f, 1e-3f) << c.name;
         }
         EXPECT_EQ(p.handler->lastShot().receivers.size(), c.taken) << c.name;
         if (auto* stranger = FindObjectNamed("Stranger")) {
