@@ -7,6 +7,7 @@
 
 #include "mission/enemy_movement_script.h"
 #include "mission/mission_manager.h"
+#include "platform/progress_store/prefs.h"
 #include "platform/sniper_kit/score_keeper.h"
 
 namespace {
@@ -86,5 +87,6 @@ void DamageManager::Death(int suffix) {
     deer.SetActive(false);
 
     if (sniper::ScoreKeeper* keeper = sniper::ScoreKeeper::Find())
-        keeper->AddScore(suffix == 2 ? Score * 5 : Score, distancedamage);
+        keeper->AddScore(suffix == 2 ? progress::SaturatingAdd(0, std::int64_t{Score} * 5) : Score,
+                         distancedamage);
 }
