@@ -208,7 +208,7 @@ TEST_F(BinaryTest, ScenarioStatusesAndMessages) {
         {"unknown scene", "load \"Big Buck 1\"\nexpect-scene 4\nload \"Big Buck 2\"\n", 1,
          "line 3: expected a scene named \"Big Buck 2\" in the build list, got none\n"},
         {"malformed line", "set-int ran 1\nload MainMenu\nwait a-while\n", 2,
-         "line 3: wait needs a number of seconds from 0 up, got \"a-while\"\n"},
+         "line 3: wait needs a number of seconds from 0 to 86400 (one game day), got \"a-while\"\n"},
     };
     for (const auto& c : cases) {
         Result r = Run({"--script", WriteScenario("case.scenario", c.text), "--save-dir", saveDir,
