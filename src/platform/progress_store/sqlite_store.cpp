@@ -402,7 +402,7 @@ std::size_t MaxSavePathLength() {
     // VFS's path limit, and "-journal" is the longest of their suffixes.
     const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     const std::size_t limit = vfs ? static_cast<std::size_t>(vfs->mxPathname) : 512;
-    return limit - std::strlen("-journal") - 1;
+    return limit - std::strlen("-journal");
 }
 
 std::unique_ptr<ProgressStore> SqliteStore::Open(const std::string& dir,
