@@ -107,6 +107,67 @@ std::string Scenario(const char* name) {
     return std::string(DEERHUNT_SOURCE_DIR) + "/tests/scenarios/" + name;
 }
 
+// Every file in `folder` with its bytes, to show that a run changed nothing.
+std::vector<std::pair<std::string, std::string>> Snapshot(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        files.emplace_back(e.path().filename().string(), ReadFile(e.path()));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// An endless headless game on `saveDir`, running until stopped with SIGTERM.
+class RunningGame {
+public:
+    explicit RunningGame(const std::string& saveDir) {
+        std::vector<std::string> args = {DEERHUNT_BINARY, "--headless", "--save-dir", saveDir};
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        auto argv = Argv(args);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        err_ = fds[0];
+    }
+    ~RunningGame() { Stop(); }
+
+    // Reads its log until `text` shows; false when it ended first.
+    bool WaitFor(const std::string& text) {
+        char buf[4096];
+        while (log_.find(text) == std::string::npos) {
+            const ssize_t n = read(err_, buf, sizeof buf);
+            if (n <= 0) return false;
+            log_.append(buf, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    const std::string& log() const { return log_; }
+
+    // Ends it with SIGTERM; its exit status, or -1 when it did not exit normally.
+    int Stop() {
+        if (pid_ <= 0) return -1;
+        kill(pid_, SIGTERM);
+        WaitFor("\x01never");  // drain its log until it closes
+        close(err_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int err_ = -1;
+    std::string log_;
+};
+
 TEST_F(BinaryTest, HelpAndVersionPrintAndExitZero) {
     Result v = Run({"--version"});
     EXPECT_EQ(v.status, 0);
@@ -158,39 +219,13 @@ TEST_F(BinaryTest, SecondsRunsHeadlessAndExitsZero) {
 }
 
 TEST_F(BinaryTest, SigtermEndsAnEndlessRunCleanly) {
-    std::vector<std::string> args = {DEERHUNT_BINARY, "--headless", "--save-dir", saveDir};
-    int pipeFd[2];
-    ASSERT_EQ(pipe(pipeFd), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
-    auto argv = Argv(args);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFd[1]);
-
+    RunningGame game(saveDir);
     // The first scene's log line comes after the signal handlers are in place.
-    std::string err;
-    char buf[4096];
-    bool signalled = false;
-    for (ssize_t n; (n = read(pipeFd[0], buf, sizeof buf)) > 0;) {
-        err.append(buf, static_cast<std::size_t>(n));
-        if (!signalled && err.find("scene loaded:") != std::string::npos) {
-            kill(pid, SIGTERM);
-            signalled = true;
-        }
-    }
-    close(pipeFd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(signalled) << err;
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of stopping: " << err;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(err.find("headless: stopped after"), std::string::npos) << err;
+    ASSERT_TRUE(game.WaitFor("scene loaded:")) << game.log();
+    const int status = game.Stop();
+    ASSERT_NE(status, -1) << "killed by the signal instead of stopping: " << game.log();
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(game.log().find("headless: stopped after"), std::string::npos) << game.log();
 }
 
 TEST_F(BinaryTest, ScenarioFileAgainstTheRealBuildList) {
@@ -246,65 +281,6 @@ TEST_F(BinaryTest, ScenarioStatusesAndMessages) {
               "deerhunt: cannot read scenario " + nope + ": No such file or directory\n");
     EXPECT_FALSE(fs::exists(otherSave)) << "an unreadable scenario must not touch the save folder";
 }
-
-// Every file in `folder` with its bytes, to show that a run changed nothing.
-std::vector<std::pair<std::string, std::string>> Snapshot(const std::string& folder) {
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const auto& e : fs::directory_iterator(folder))
-        files.emplace_back(e.path().filename().string(), ReadFile(e.path()));
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// An endless headless game on `saveDir`, running until stopped with SIGTERM.
-class RunningGame {
-public:
-    explicit RunningGame(const std::string& saveDir) {
-        std::vector<std::string> args = {DEERHUNT_BINARY, "--headless", "--save-dir", saveDir};
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        auto argv = Argv(args);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        err_ = fds[0];
-    }
-    ~RunningGame() { Stop(); }
-
-    // Reads its log until `text` shows; false when it ended first.
-    bool WaitFor(const std::string& text) {
-        char buf[4096];
-        while (log_.find(text) == std::string::npos) {
-            const ssize_t n = read(err_, buf, sizeof buf);
-            if (n <= 0) return false;
-            log_.append(buf, static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-
-    // Ends it with SIGTERM; its exit status, or -1.
-    int Stop() {
-        if (pid_ <= 0) return -1;
-        kill(pid_, SIGTERM);
-        WaitFor("\x01never");  // drain its log until it closes
-        close(err_);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int err_ = -1;
-    std::string log_;
-};
 
 TEST_F(BinaryTest, ASecondGameOnAHeldSaveFolderExitsThreeChangingNothing) {
     const std::string write = WriteScenario("write.scenario", "set-int coins 10\n");
