@@ -511,7 +511,7 @@ void ScenarioContext::Fail(std::string message) {
 void ScenarioRunner::AddCommand(std::string name, int minArgs, int maxArgs, Handler handler,
                                 Checker check) {
     if (!handler || name.empty() || minArgs < 0 || (maxArgs >= 0 && maxArgs < minArgs)) {
-        engine::Log::Error("scenario: command \"" + name +
+        engine::Log::Error("scenario: command \"" + engine::Printable(name) +
                            "\" not added (it needs a name, a handler and a sensible argument "
                            "count)");
         return;
