@@ -529,7 +529,7 @@ void SqliteStore::MarkUnsaved(std::string_view key) {
 void SqliteStore::WriteFailed(const std::string& what, const std::string& reason) {
     if (!failing_)
         engine::Log::Error("progress store: " + what + " (" + reason +
-                           "); the value is kept in memory and saved with a later write");
+                           "); kept in memory and saved with a later write");
     failing_ = true;
 }
 
