@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/engine/log.h"
+#include "platform/progress_store/save_lock.h"
 #include "platform/progress_store/sqlite_store.h"
 
 namespace {
@@ -105,6 +106,40 @@ void BM_GetStringCached(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GetStringCached)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+namespace {
+
+// Start-up: taking the save folder's lock and opening a save of BenchStore's size (checked and
+// loaded in one transaction), then closing it again.
+void BM_OpenSave(benchmark::State& state) {
+    std::string dir;
+    {
+        BenchStore bench;  // a filled store whose values are copied to a save of our own
+        std::string pattern = (fs::temp_directory_path() / "progress_store_open.XXXXXX").string();
+        if (!mkdtemp(pattern.data()) || !bench.onDisk()) {
+            state.SkipWithError("no save to open");
+            return;
+        }
+        dir = pattern;
+        auto store = progress::SqliteStore::Open(dir);
+        for (const auto& e : bench.store().Entries()) {
+            if (e.isInt)
+                store->SetInt(e.key, e.intValue);
+            else
+                store->SetString(e.key, e.text);
+        }
+    }
+    for (auto _ : state) {
+        progress::SaveLock lock = progress::SaveLock::Acquire(dir);
+        auto store = progress::SqliteStore::Open(dir);
+        benchmark::DoNotOptimize(store->GetInt("mission.0.best_score", 0));
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_OpenSave)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

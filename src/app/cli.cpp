@@ -1,5 +1,6 @@
 #include "app/cli.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -34,17 +35,76 @@ std::optional<double> Real(std::string_view text) {
     return value;
 }
 
-enum class Kind { Flag, Value };
-
+// One option of the command line. Adding an option is one entry here (and its field in
+// Options): the parser and the usage text both come from this table.
 struct OptionInfo {
     std::string_view name;
-    Kind kind;
+    std::string_view value;  // the value's placeholder in the usage, "" for a flag
+    std::string_view help;   // the usage text; '\n' starts another line of it
+    // Stores the option (a flag gets an empty value); the complaint when the value is wrong.
+    std::optional<CliError> (*apply)(Options& o, std::string_view value);
 };
 
 constexpr OptionInfo kOptions[] = {
-    {"--help", Kind::Flag},     {"--version", Kind::Flag}, {"--headless", Kind::Flag},
-    {"--seed", Kind::Value},    {"--fps", Kind::Value},    {"--save-dir", Kind::Value},
-    {"--seconds", Kind::Value}, {"--script", Kind::Value},
+    {"--help", "", "print this text and exit",
+     [](Options& o, std::string_view) -> std::optional<CliError> {
+         o.help = true;
+         return std::nullopt;
+     }},
+    {"--version", "", "print the version and exit",
+     [](Options& o, std::string_view) -> std::optional<CliError> {
+         o.version = true;
+         return std::nullopt;
+     }},
+    {"--headless", "", "run without a window (the only mode of this build)",
+     [](Options& o, std::string_view) -> std::optional<CliError> {
+         o.headless = true;
+         return std::nullopt;
+     }},
+    {"--seed", "N", "seed of the game's random numbers, 0 to 4294967295 (default 1)",
+     [](Options& o, std::string_view value) -> std::optional<CliError> {
+         auto v = Digits(value);
+         if (!v || *v > std::numeric_limits<std::uint32_t>::max())
+             return Bad("--seed needs a whole number from 0 to 4294967295, got " + Quoted(value));
+         o.seed = static_cast<std::uint32_t>(*v);
+         return std::nullopt;
+     }},
+    {"--fps", "N",
+     "frames per second of the headless clock, 1 to 1000 (default 60);\n"
+     "each frame steps 1/N seconds",
+     [](Options& o, std::string_view value) -> std::optional<CliError> {
+         auto v = Digits(value);
+         if (!v || *v < 1 || *v > 1000)
+             return Bad("--fps needs a whole number from 1 to 1000, got " + Quoted(value));
+         o.fps = static_cast<int>(*v);
+         return std::nullopt;
+     }},
+    {"--save-dir", "DIR",
+     "folder of the saved progress (default $XDG_DATA_HOME/deerhunt or\n"
+     "~/.local/share/deerhunt)",
+     [](Options& o, std::string_view value) -> std::optional<CliError> {
+         if (value.empty()) return Bad("--save-dir needs a folder, got ''");
+         o.saveDir = value;
+         return std::nullopt;
+     }},
+    {"--seconds", "S",
+     "run S seconds of the headless clock (S x fps frames, rounded up), then\n"
+     "exit 0; frames are stepped as fast as possible, with no sleeping",
+     [](Options& o, std::string_view value) -> std::optional<CliError> {
+         auto v = Real(value);
+         if (!v || !(*v > 0))
+             return Bad("--seconds needs a number of seconds above 0, got " + Quoted(value));
+         o.seconds = *v;
+         return std::nullopt;
+     }},
+    {"--script", "FILE",
+     "run the scenario FILE and exit with its status (0 passed, 1 an expectation\n"
+     "failed, 2 the file is malformed, unreadable or over 16 MiB)",
+     [](Options& o, std::string_view value) -> std::optional<CliError> {
+         if (value.empty()) return Bad("--script needs a scenario file, got ''");
+         o.script = value;
+         return std::nullopt;
+     }},
 };
 
 const OptionInfo* Find(std::string_view name) {
@@ -53,31 +113,22 @@ const OptionInfo* Find(std::string_view name) {
     return nullptr;
 }
 
-// Stores the value of option `name`; returns the complaint when the value is not acceptable.
-std::optional<CliError> Apply(Options& o, std::string_view name, std::string_view value) {
-    if (name == "--seed") {
-        auto v = Digits(value);
-        if (!v || *v > std::numeric_limits<std::uint32_t>::max())
-            return Bad("--seed needs a whole number from 0 to 4294967295, got " + Quoted(value));
-        o.seed = static_cast<std::uint32_t>(*v);
-    } else if (name == "--fps") {
-        auto v = Digits(value);
-        if (!v || *v < 1 || *v > 1000)
-            return Bad("--fps needs a whole number from 1 to 1000, got " + Quoted(value));
-        o.fps = static_cast<int>(*v);
-    } else if (name == "--seconds") {
-        auto v = Real(value);
-        if (!v || !(*v > 0))
-            return Bad("--seconds needs a number of seconds above 0, got " + Quoted(value));
-        o.seconds = *v;
-    } else if (name == "--save-dir") {
-        if (value.empty()) return Bad("--save-dir needs a folder, got ''");
-        o.saveDir = value;
-    } else if (name == "--script") {
-        if (value.empty()) return Bad("--script needs a scenario file, got ''");
-        o.script = value;
+// The options part of the usage: name and placeholder, then the help from column 21.
+std::string OptionLines() {
+    constexpr std::size_t kHelpColumn = 20;
+    std::string out;
+    for (const OptionInfo& option : kOptions) {
+        std::string head = "  " + std::string(option.name);
+        if (!option.value.empty()) head += " " + std::string(option.value);
+        head.resize(std::max(head.size() + 1, kHelpColumn), ' ');
+        out += head;
+        for (char c : option.help) {
+            out += c;
+            if (c == '\n') out.append(kHelpColumn, ' ');
+        }
+        out += '\n';
     }
-    return std::nullopt;
+    return out;
 }
 
 }  // namespace
@@ -93,17 +144,10 @@ std::variant<Options, CliError> ParseCommandLine(std::vector<std::string> args) 
         std::string_view name = word.substr(0, eq);
         const OptionInfo* option = Find(name);
         if (!option) return Bad("unknown option " + Quoted(name) + " (try --help)");
-        if (option->kind == Kind::Flag) {
+        if (option->value.empty()) {
             if (eq != std::string_view::npos) return Bad(std::string(name) + " takes no value");
-            if (name == "--help") {
-                o.help = true;
-                return o;
-            }
-            if (name == "--version") {
-                o.version = true;
-                return o;
-            }
-            o.headless = true;
+            option->apply(o, {});
+            if (o.help || o.version) return o;  // they act where they stand
             continue;
         }
         std::string_view value;
@@ -115,7 +159,7 @@ std::variant<Options, CliError> ParseCommandLine(std::vector<std::string> args) 
                 return Bad(std::string(name) + " needs a value");
             value = args[++i];
         }
-        if (auto error = Apply(o, name, value)) return *error;
+        if (auto error = option->apply(o, value)) return *error;
     }
     if (o.seconds && !o.script.empty())
         return Bad(
@@ -132,22 +176,12 @@ runs headless (no window): with or without --headless it steps its frames on a s
 clock.
 
 Options:
-  --help            print this text and exit
-  --version         print the version and exit
-  --headless        run without a window (the only mode of this build)
-  --seed N          seed of the game's random numbers, 0 to 4294967295 (default 1)
-  --fps N           frames per second of the headless clock, 1 to 1000 (default 60);
-                    each frame steps 1/N seconds
-  --save-dir DIR    folder of the saved progress (default $XDG_DATA_HOME/deerhunt or
-                    ~/.local/share/deerhunt)
-  --seconds S       run S seconds of the headless clock (S x fps frames, rounded up), then
-                    exit 0; frames are stepped as fast as possible, with no sleeping
-  --script FILE     run the scenario FILE and exit with its status (0 passed, 1 an expectation
-                    failed, 2 the file is malformed or unreadable)
-
+)" + OptionLines() +
+           R"(
 Both "--opt value" and "--opt=value" work. Without --seconds or --script the game runs until
 it is interrupted (Ctrl-C or SIGTERM end it cleanly with status 0) or no scene is left.
-Exit status 2: the command line is wrong (one line on stderr says why).
+Exit status 2: the command line is wrong (one line on stderr says why). Exit status 3: another
+copy of the game is using the save folder; nothing was changed.
 )";
 }
 

@@ -13,22 +13,36 @@ namespace {
 
 volatile std::sig_atomic_t stopFlag = 0;
 
+// The save folder's lock, held from StartUp to ShutDown.
+progress::SaveLock& FolderLock() {
+    static progress::SaveLock lock;
+    return lock;
+}
+
 extern "C" void OnStopSignal(int) { stopFlag = 1; }
 
 }  // namespace
 
-void StartUp(const Options& options) {
+StartResult StartUp(const Options& options) {
     engine::Log::SetEcho(true);
     const std::string dir = options.saveDir.empty() ? progress::DefaultSaveDir() : options.saveDir;
+    FolderLock() = progress::SaveLock::Acquire(dir);
+    if (FolderLock().state() == progress::SaveLock::State::InUse)
+        return {StartStatus::SaveFolderInUse, "deerhunt: " + FolderLock().message()};
+    if (!FolderLock().held())
+        engine::Log::Debug("progress store: running without the save folder lock: " +
+                           FolderLock().message());
     progress::Prefs::Use(progress::SqliteStore::Open(dir));
     scenes::Install();
     engine::Random::InitState(options.seed);
     if (!options.headless) engine::Log::Debug("no display backend in this build: running headless");
+    return {};
 }
 
 void ShutDown() {
     engine::Engine::Reset();
     progress::Prefs::Use(nullptr);
+    FolderLock().Release();
 }
 
 std::int64_t FramesFor(double seconds, int fps) {

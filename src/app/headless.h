@@ -10,11 +10,29 @@
 
 namespace app {
 
-// Puts the process in its running state: log echo to stderr, the SQLite progress store in
-// `options.saveDir` (or the default save folder) as the Prefs store, the game's build list and
-// the random seed. Loads no scene. (The ad controller starts the advert networks' frame tick.)
-void StartUp(const Options& options);
-// Closes the progress store (its file is complete on disk afterwards) and destroys every object.
+// The exit status of a game that finds its save folder held by another copy of the game.
+inline constexpr int kExitSaveFolderInUse = 3;
+
+enum class StartStatus {
+    Ready,            // the game owns its save folder and is ready to run
+    SaveFolderInUse,  // another copy of the game owns the folder; nothing was changed
+};
+
+struct StartResult {
+    StartStatus status = StartStatus::Ready;
+    // For SaveFolderInUse: the one line to show the player (stderr, or a message box).
+    std::string message;
+};
+
+// Puts the process in its running state: log echo to stderr, the lock on the save folder
+// `options.saveDir` (or the default save folder), held until ShutDown, the SQLite progress store
+// there as the Prefs store, the game's build list and the random seed. Loads no scene. (The ad
+// controller starts the advert networks' frame tick.) When another copy of the game holds the
+// folder it stops before the store is opened and returns SaveFolderInUse; the caller then ends
+// the process with kExitSaveFolderInUse and need not call ShutDown.
+StartResult StartUp(const Options& options);
+// Closes the progress store (its file is complete on disk afterwards), destroys every object and
+// lets go of the save folder.
 void ShutDown();
 
 // Frames to step for `seconds` at `fps`: ceil(seconds x fps - 1e-9), at least 0; a count too

@@ -27,17 +27,26 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // Read the scenario first, so that a wrong file name leaves the save folder alone.
+    // Read and check the scenario first, so that a wrong or malformed file leaves the save
+    // folder alone.
     std::optional<std::string> script;
     if (!options.script.empty()) {
         script = app::ReadScenarioFile(options.script, std::cerr);
         if (!script) return app::kScenarioMalformed;
+        app::RegisterMissionCommands();
+        if (app::ScenarioRunner::Check(*script, std::cerr) != app::kScenarioPassed)
+            return app::kScenarioMalformed;
     }
 
-    app::StartUp(options);
+    // Another copy of the game owning the save folder ends this one before it changes anything.
+    const app::StartResult start = app::StartUp(options);
+    if (start.status == app::StartStatus::SaveFolderInUse) {
+        std::cerr << start.message << '\n';
+        return app::kExitSaveFolderInUse;
+    }
+
     int status = 0;
     if (script) {
-        app::RegisterMissionCommands();
         status = app::RunScenario(*script, {options.seed, options.fps}, std::cout, std::cerr);
     } else {
         app::InstallStopSignals();

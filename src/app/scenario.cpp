@@ -1,9 +1,14 @@
 #include "app/scenario.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -116,7 +121,7 @@ std::string Quote(std::string_view text) {
         if (c == '"' || c == '\\') out += '\\';
         out += c;
     }
-    return out + "\"";
+    return engine::Printable(out + "\"");
 }
 
 std::string Number(double value) {
@@ -155,6 +160,10 @@ std::string NeedReal(const std::string& command, const std::string& word, double
 constexpr std::int64_t kI32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kI32Max = std::numeric_limits<std::int32_t>::max();
 constexpr double kHuge = std::numeric_limits<double>::max();
+// One `wait` or `frames` line steps at most a game day, or ten million frames: a larger count is
+// a typing slip that would keep the run busy for hours.
+constexpr double kMaxWaitSeconds = 86400;
+constexpr std::int64_t kMaxFrames = 10'000'000;
 
 // A scene argument: a whole number from 0 up names a build index, anything else a name.
 std::optional<int> SceneIndexArg(const std::string& word) {
@@ -320,11 +329,11 @@ void ExpectLog(const Args& a, ScenarioContext& ctx) {
 }
 
 void ExpectNoLog(const Args& a, ScenarioContext& ctx) {
-    const auto& lines = engine::Log::Lines();
-    for (std::size_t i = ctx.logStart(); i < lines.size(); ++i)
-        if (lines[i].text.find(a[0]) != std::string::npos)
+    for (std::size_t i = ctx.logStart(); i < engine::Log::Count(); ++i)
+        if (const engine::LogLine* line = engine::Log::At(i);
+            line && line->text.find(a[0]) != std::string::npos)
             return ctx.Fail("expected no log line containing " + Quote(a[0]) + ", got " +
-                            Quote(lines[i].text));
+                            Quote(line->text));
 }
 
 std::string CheckPath(const Args& a) { return scenario_args::PathProblem(a[0]); }
@@ -359,14 +368,13 @@ void AddBuiltins(Registry& r) {
         "wait", 1, 1,
         [](const Args& a, ScenarioContext& ctx) { ctx.StepSeconds(*scenario_args::Real(a[0])); },
         [](const Args& a) {
-            return NeedReal("wait", a[0], 0, kHuge, "a number of seconds from 0 up");
+            return NeedReal("wait", a[0], 0, kMaxWaitSeconds,
+                            "a number of seconds from 0 to 86400 (one game day)");
         });
     add(
         "frames", 1, 1,
         [](const Args& a, ScenarioContext& ctx) { ctx.StepFrames(*scenario_args::Int(a[0])); },
-        [](const Args& a) {
-            return NeedInt("frames", a[0], 0, std::numeric_limits<std::int64_t>::max());
-        });
+        [](const Args& a) { return NeedInt("frames", a[0], 0, kMaxFrames); });
     add("press", 1, 1, Press, CheckPath);
     add("click", 2, 2, Click, [](const Args& a) {
         for (const auto& w : a)
@@ -503,7 +511,7 @@ void ScenarioContext::Fail(std::string message) {
 void ScenarioRunner::AddCommand(std::string name, int minArgs, int maxArgs, Handler handler,
                                 Checker check) {
     if (!handler || name.empty() || minArgs < 0 || (maxArgs >= 0 && maxArgs < minArgs)) {
-        engine::Log::Error("scenario: command \"" + name +
+        engine::Log::Error("scenario: command \"" + engine::Printable(name) +
                            "\" not added (it needs a name, a handler and a sensible argument "
                            "count)");
         return;
@@ -527,9 +535,16 @@ std::vector<std::string> ScenarioRunner::CommandNames() {
     return names;
 }
 
-int ScenarioRunner::Run(std::string_view text, const RunnerOptions& options, std::ostream& out,
-                        std::ostream& err) {
-    // Check every line first: a malformed line anywhere means nothing runs.
+namespace {
+
+// Writes one complaint about line `number`; the text may hold words of the file, so control
+// characters in it are escaped.
+void Complain(std::ostream& err, int number, std::string_view text) {
+    err << "line " << number << ": " << engine::Printable(text) << '\n';
+}
+
+// Checks every line; the runnable lines, or nullopt after a complaint on `err`.
+std::optional<std::vector<Line>> CheckLines(std::string_view text, std::ostream& err) {
     std::vector<Line> lines;
     int number = 0;
     std::size_t start = 0;
@@ -540,10 +555,16 @@ int ScenarioRunner::Run(std::string_view text, const RunnerOptions& options, std
             start, cut == std::string_view::npos ? std::string_view::npos : cut - start);
         start = cut == std::string_view::npos ? text.size() : cut + 1;
 
+        if (raw.size() > kMaxScenarioLineBytes) {
+            Complain(err, number,
+                     "the line is " + std::to_string(raw.size()) +
+                         " bytes long, over the limit of 1 MiB (1048576 bytes)");
+            return std::nullopt;
+        }
         LineWords split = SplitScenarioLine(raw);
         if (!split.error.empty()) {
-            err << "line " << number << ": " << split.error << '\n';
-            return kScenarioMalformed;
+            Complain(err, number, split.error);
+            return std::nullopt;
         }
         if (split.words.empty()) continue;
         std::string name = std::move(split.words.front());
@@ -551,36 +572,50 @@ int ScenarioRunner::Run(std::string_view text, const RunnerOptions& options, std
                   std::make_move_iterator(split.words.end()));
         auto it = Commands().find(name);
         if (it == Commands().end()) {
-            err << "line " << number << ": unknown command " << Quote(name) << '\n';
-            return kScenarioMalformed;
+            Complain(err, number, "unknown command " + Quote(name));
+            return std::nullopt;
         }
         const Command& c = it->second;
         const auto n = static_cast<int>(args.size());
         if (n < c.minArgs || (c.maxArgs >= 0 && n > c.maxArgs)) {
-            err << "line " << number << ": " << CountProblem(name, c, args.size()) << '\n';
-            return kScenarioMalformed;
+            Complain(err, number, CountProblem(name, c, args.size()));
+            return std::nullopt;
         }
         if (c.check) {
             if (std::string problem = c.check(args); !problem.empty()) {
-                err << "line " << number << ": " << problem << '\n';
-                return kScenarioMalformed;
+                Complain(err, number, problem);
+                return std::nullopt;
             }
         }
         lines.push_back(Line{number, std::move(name), std::move(args), c.handler});
     }
+    return lines;
+}
+
+}  // namespace
+
+int ScenarioRunner::Check(std::string_view text, std::ostream& err) {
+    return CheckLines(text, err) ? kScenarioPassed : kScenarioMalformed;
+}
+
+int ScenarioRunner::Run(std::string_view text, const RunnerOptions& options, std::ostream& out,
+                        std::ostream& err) {
+    // Check every line first: a malformed line anywhere means nothing runs.
+    std::optional<std::vector<Line>> lines = CheckLines(text, err);
+    if (!lines) return kScenarioMalformed;
 
     engine::Engine::Reset();
     engine::Random::InitState(options.seed);
-    ScenarioContext ctx(out, options.fps > 0 ? options.fps : 60, engine::Log::Lines().size());
-    for (const Line& line : lines) {
+    ScenarioContext ctx(out, options.fps > 0 ? options.fps : 60, engine::Log::Count());
+    for (const Line& line : *lines) {
         ctx.line_ = line.number;
         line.handler(line.args, ctx);
         if (ctx.failed()) {
-            err << "line " << line.number << ": " << ctx.failure() << '\n';
+            Complain(err, line.number, ctx.failure());
             return kScenarioFailed;
         }
     }
-    engine::Log::Debug("scenario passed: " + std::to_string(lines.size()) + " commands ran");
+    engine::Log::Debug("scenario passed: " + std::to_string(lines->size()) + " commands ran");
     return kScenarioPassed;
 }
 
@@ -590,24 +625,42 @@ int RunScenario(std::string_view text, const RunnerOptions& options, std::ostrea
 }
 
 std::optional<std::string> ReadScenarioFile(const std::string& path, std::ostream& err) {
+    const std::string shown = engine::Printable(path);
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
-        err << "deerhunt: cannot read scenario " << path << ": it is a folder\n";
+        err << "deerhunt: cannot read scenario " << shown << ": it is a folder\n";
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err << "deerhunt: cannot read scenario " << path << ": "
-            << std::error_code(errno, std::generic_category()).message() << '\n';
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        err << "deerhunt: cannot read scenario " << shown << ": " << std::strerror(errno) << '\n';
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        err << "deerhunt: cannot read scenario " << path << ": read error\n";
+    // Read at most one byte past the limit: enough to know the file is too big, and an endless
+    // source such as /dev/zero stops there.
+    std::string text;
+    char chunk[64 * 1024];
+    int readError = 0;
+    while (text.size() <= kMaxScenarioBytes) {
+        const std::size_t want = std::min(sizeof chunk, kMaxScenarioBytes + 1 - text.size());
+        const ssize_t n = read(fd, chunk, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) readError = errno;
+        if (n <= 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    if (readError != 0) {
+        err << "deerhunt: cannot read scenario " << shown << ": " << std::strerror(readError)
+            << '\n';
         return std::nullopt;
     }
-    return text.str();
+    if (text.size() > kMaxScenarioBytes) {
+        err << "deerhunt: cannot read scenario " << shown
+            << ": it is over the limit of 16 MiB (16777216 bytes)\n";
+        return std::nullopt;
+    }
+    return text;
 }
 
 int RunScenarioFile(const std::string& path, const RunnerOptions& options, std::ostream& out,

@@ -1,6 +1,6 @@
 #pragma once
 // The scenario runner: plays a small script of commands against the game between frames and
-// checks what the player would see. One command a line; see docs/scenarios.md for the format.
+// checks what the player would see. One command a line; see the README for the format.
 //
 // A run first checks every line (unknown commands, argument counts, numbers, quotes) and runs
 // nothing when one is malformed (exit 2). Then it runs the lines in order and stops at the first
@@ -24,6 +24,11 @@ namespace app {
 inline constexpr int kScenarioPassed = 0;
 inline constexpr int kScenarioFailed = 1;
 inline constexpr int kScenarioMalformed = 2;
+
+// Limits on what a scenario may be: a file over kMaxScenarioBytes is not read at all, and a
+// line over kMaxScenarioLineBytes is a malformed line.
+inline constexpr std::size_t kMaxScenarioBytes = 16u << 20;     // 16 MiB
+inline constexpr std::size_t kMaxScenarioLineBytes = 1u << 20;  // 1 MiB
 
 struct RunnerOptions {
     std::uint32_t seed = 1;  // the random seed at the start (the `seed` command changes it)
@@ -111,8 +116,13 @@ public:
     static bool HasCommand(std::string_view name);
     static std::vector<std::string> CommandNames();
 
+    // Checks the whole text as Run does, without running anything: kScenarioPassed when every
+    // line is well formed, else kScenarioMalformed after one line on `err`. Needs nothing but
+    // the registered commands, so it can run before the game starts up.
+    static int Check(std::string_view text, std::ostream& err);
     // Resets the engine (nothing loaded, time scale 1), seeds the random generator, checks the
-    // whole text, then runs it. The progress store in use is the one Prefs has.
+    // whole text, then runs it. The progress store in use is the one Prefs has. Complaints on
+    // `err` have control characters escaped.
     static int Run(std::string_view text, const RunnerOptions& options, std::ostream& out,
                    std::ostream& err);
 };
@@ -120,7 +130,8 @@ public:
 // ScenarioRunner::Run.
 int RunScenario(std::string_view text, const RunnerOptions& options, std::ostream& out,
                 std::ostream& err);
-// The text of a scenario file; nullopt when it cannot be read, which is reported on `err`.
+// The text of a scenario file; nullopt when it cannot be read or is over kMaxScenarioBytes,
+// which is reported on `err`.
 std::optional<std::string> ReadScenarioFile(const std::string& path, std::ostream& err);
 // Reads the file and runs it; an unreadable file is reported on `err` with exit status 2.
 int RunScenarioFile(const std::string& path, const RunnerOptions& options, std::ostream& out,

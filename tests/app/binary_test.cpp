@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/progress_store/save_lock.h"
 
 extern char** environ;
 
@@ -50,8 +53,18 @@ protected:
 
     // Runs the program with `args`, stdin empty, and waits for it to exit.
     Result Run(std::vector<std::string> args) {
+        const pid_t pid = Start(std::move(args), "run");
+        Result r;
+        if (pid <= 0) return r;
+        return Wait(pid, "run");
+    }
+
+    // Starts the program with `args` without waiting; its output goes to files named after
+    // `tag`, for Wait to read.
+    pid_t Start(std::vector<std::string> args, const std::string& tag) {
         args.insert(args.begin(), DEERHUNT_BINARY);
-        const std::string outPath = (dir / "stdout").string(), errPath = (dir / "stderr").string();
+        const std::string outPath = (dir / (tag + ".out")).string();
+        const std::string errPath = (dir / (tag + ".err")).string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -61,18 +74,22 @@ protected:
                                          0644);
         auto argv = Argv(args);
         pid_t pid = 0;
-        Result r;
         const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) {
             ADD_FAILURE() << "cannot start " << argv[0];
-            return r;
+            return -1;
         }
+        return pid;
+    }
+
+    Result Wait(pid_t pid, const std::string& tag) {
+        Result r;
         int status = 0;
         waitpid(pid, &status, 0);
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = ReadFile(outPath);
-        r.err = ReadFile(errPath);
+        r.out = ReadFile(dir / (tag + ".out"));
+        r.err = ReadFile(dir / (tag + ".err"));
         return r;
     }
 
@@ -89,6 +106,67 @@ protected:
 std::string Scenario(const char* name) {
     return std::string(DEERHUNT_SOURCE_DIR) + "/tests/scenarios/" + name;
 }
+
+// Every file in `folder` with its bytes, to show that a run changed nothing.
+std::vector<std::pair<std::string, std::string>> Snapshot(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        files.emplace_back(e.path().filename().string(), ReadFile(e.path()));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// An endless headless game on `saveDir`, running until stopped with SIGTERM.
+class RunningGame {
+public:
+    explicit RunningGame(const std::string& saveDir) {
+        std::vector<std::string> args = {DEERHUNT_BINARY, "--headless", "--save-dir", saveDir};
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        auto argv = Argv(args);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        err_ = fds[0];
+    }
+    ~RunningGame() { Stop(); }
+
+    // Reads its log until `text` shows; false when it ended first.
+    bool WaitFor(const std::string& text) {
+        char buf[4096];
+        while (log_.find(text) == std::string::npos) {
+            const ssize_t n = read(err_, buf, sizeof buf);
+            if (n <= 0) return false;
+            log_.append(buf, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    const std::string& log() const { return log_; }
+
+    // Ends it with SIGTERM; its exit status, or -1 when it did not exit normally.
+    int Stop() {
+        if (pid_ <= 0) return -1;
+        kill(pid_, SIGTERM);
+        WaitFor("\x01never");  // drain its log until it closes
+        close(err_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int err_ = -1;
+    std::string log_;
+};
 
 TEST_F(BinaryTest, HelpAndVersionPrintAndExitZero) {
     Result v = Run({"--version"});
@@ -141,39 +219,13 @@ TEST_F(BinaryTest, SecondsRunsHeadlessAndExitsZero) {
 }
 
 TEST_F(BinaryTest, SigtermEndsAnEndlessRunCleanly) {
-    std::vector<std::string> args = {DEERHUNT_BINARY, "--headless", "--save-dir", saveDir};
-    int pipeFd[2];
-    ASSERT_EQ(pipe(pipeFd), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
-    auto argv = Argv(args);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFd[1]);
-
+    RunningGame game(saveDir);
     // The first scene's log line comes after the signal handlers are in place.
-    std::string err;
-    char buf[4096];
-    bool signalled = false;
-    for (ssize_t n; (n = read(pipeFd[0], buf, sizeof buf)) > 0;) {
-        err.append(buf, static_cast<std::size_t>(n));
-        if (!signalled && err.find("scene loaded:") != std::string::npos) {
-            kill(pid, SIGTERM);
-            signalled = true;
-        }
-    }
-    close(pipeFd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(signalled) << err;
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of stopping: " << err;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(err.find("headless: stopped after"), std::string::npos) << err;
+    ASSERT_TRUE(game.WaitFor("scene loaded:")) << game.log();
+    const int status = game.Stop();
+    ASSERT_NE(status, -1) << "killed by the signal instead of stopping: " << game.log();
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(game.log().find("headless: stopped after"), std::string::npos) << game.log();
 }
 
 TEST_F(BinaryTest, ScenarioFileAgainstTheRealBuildList) {
@@ -208,7 +260,8 @@ TEST_F(BinaryTest, ScenarioStatusesAndMessages) {
         {"unknown scene", "load \"Big Buck 1\"\nexpect-scene 4\nload \"Big Buck 2\"\n", 1,
          "line 3: expected a scene named \"Big Buck 2\" in the build list, got none\n"},
         {"malformed line", "set-int ran 1\nload MainMenu\nwait a-while\n", 2,
-         "line 3: wait needs a number of seconds from 0 up, got \"a-while\"\n"},
+         "line 3: wait needs a number of seconds from 0 to 86400 (one game day), got "
+         "\"a-while\"\n"},
     };
     for (const auto& c : cases) {
         Result r = Run({"--script", WriteScenario("case.scenario", c.text), "--save-dir", saveDir,
@@ -227,6 +280,119 @@ TEST_F(BinaryTest, ScenarioStatusesAndMessages) {
     EXPECT_EQ(missing.err,
               "deerhunt: cannot read scenario " + nope + ": No such file or directory\n");
     EXPECT_FALSE(fs::exists(otherSave)) << "an unreadable scenario must not touch the save folder";
+}
+
+TEST_F(BinaryTest, ASecondGameOnAHeldSaveFolderExitsThreeChangingNothing) {
+    const std::string write = WriteScenario("write.scenario", "set-int coins 10\n");
+    ASSERT_EQ(Run({"--script", write, "--save-dir", saveDir}).status, 0);
+    const std::string line = "deerhunt: the save folder " + saveDir +
+                             " is in use by another copy of the game; close it and try again\n";
+    const std::string overwrite = WriteScenario("overwrite.scenario", "set-int coins 20\n");
+
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+    };
+    const std::vector<Case> cases = {
+        {"scenario", {"--script", overwrite, "--save-dir", saveDir}},
+        {"timed run", {"--seconds", "1", "--save-dir", saveDir}},
+    };
+    {
+        SCOPED_TRACE("held by a running game");
+        RunningGame first(saveDir);
+        ASSERT_TRUE(first.WaitFor("scene loaded:"));
+        const auto before = Snapshot(saveDir);
+        for (const auto& c : cases) {
+            Result r = Run(c.args);
+            EXPECT_EQ(r.status, 3) << c.name;
+            EXPECT_EQ(r.err, line) << c.name;
+            EXPECT_EQ(r.out, "") << c.name;
+        }
+        EXPECT_EQ(Snapshot(saveDir), before);
+        EXPECT_EQ(first.Stop(), 0) << "the first game carries on and ends cleanly";
+    }
+    {
+        SCOPED_TRACE("held by another process's lock");
+        progress::SaveLock lock = progress::SaveLock::Acquire(saveDir);
+        ASSERT_TRUE(lock.held());
+        const auto before = Snapshot(saveDir);
+        for (const auto& c : cases) {
+            Result r = Run(c.args);
+            EXPECT_EQ(r.status, 3) << c.name;
+            EXPECT_EQ(r.err, line) << c.name;
+        }
+        EXPECT_EQ(Snapshot(saveDir), before);
+    }
+    const std::string read = WriteScenario("read.scenario", "expect-int coins 10\n");
+    Result r = Run({"--script", read, "--save-dir", saveDir});
+    EXPECT_EQ(r.status, 0) << "the refused runs wrote nothing: " << r.err;
+}
+
+TEST_F(BinaryTest, TwoGamesStartedAtOnceOnAFreshFolderNeverLoseAWin) {
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string save = (dir / ("fresh" + std::to_string(round))).string();
+        const pid_t a = Start(
+            {"--script", WriteScenario("a.scenario", "set-int a 1\n"), "--save-dir", save}, "a");
+        const pid_t b = Start(
+            {"--script", WriteScenario("b.scenario", "set-int b 1\n"), "--save-dir", save}, "b");
+        const Result ra = Wait(a, "a"), rb = Wait(b, "b");
+        for (const auto& [name, r] : {std::pair{"a", ra}, std::pair{"b", rb}}) {
+            EXPECT_TRUE(r.status == 0 || r.status == 3)
+                << "round " << round << " game " << name << ": " << r.status << "\n"
+                << r.err;
+            if (r.status == 3) {
+                EXPECT_NE(r.err.find("is in use by another copy"), std::string::npos);
+            }
+        }
+        // Each game that ran has its win in the store, and no file was moved aside.
+        const std::string check = WriteScenario(
+            "check.scenario", std::string("expect-int a ") + (ra.status == 0 ? "1" : "0") +
+                                  "\nexpect-int b " + (rb.status == 0 ? "1" : "0") + "\n");
+        Result c = Run({"--script", check, "--save-dir", save});
+        EXPECT_EQ(c.status, 0) << "round " << round << ": " << c.err;
+        for (const auto& e : fs::directory_iterator(save))
+            EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos)
+                << "round " << round;
+    }
+}
+
+TEST_F(BinaryTest, OversizedOrMalformedScenariosExitTwoAndCreateNoSaveFolder) {
+    const std::string big = (dir / "big.scenario").string();
+    {
+        std::ofstream out(big, std::ios::binary);
+        const std::string comment = "# " + std::string(1000, 'x') + "\n";
+        for (std::size_t n = 0; n <= (16u << 20); n += comment.size()) out << comment;
+    }
+    struct Case {
+        std::string name;
+        std::string file;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"endless input", "/dev/zero",
+         "deerhunt: cannot read scenario /dev/zero: it is over the limit of 16 MiB (16777216 "
+         "bytes)\n"},
+        {"file over 16 MiB", big,
+         "deerhunt: cannot read scenario " + big +
+             ": it is over the limit of 16 MiB (16777216 bytes)\n"},
+        {"line over 1 MiB",
+         WriteScenario("long.scenario", "set-int a 1\n#" + std::string(1 << 20, 'x') + "\n"),
+         "line 2: the line is 1048577 bytes long, over the limit of 1 MiB (1048576 bytes)\n"},
+        {"wait over one game day", WriteScenario("day.scenario", "wait 90000\n"),
+         "line 1: wait needs a number of seconds from 0 to 86400 (one game day), got "
+         "\"90000\"\n"},
+        {"frames over ten million", WriteScenario("frames.scenario", "frames 99999999\n"),
+         "line 1: frames needs a whole number from 0 to 10000000, got \"99999999\"\n"},
+        {"bad argument of a mission command", WriteScenario("scope.scenario", "scope sideways\n"),
+         "line 1: scope needs on or off, got \"sideways\"\n"},
+    };
+    for (const auto& c : cases) {
+        Result r = Run({"--script", c.file, "--save-dir", saveDir});
+        EXPECT_EQ(r.status, 2) << c.name << "\n" << r.err;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_FALSE(fs::exists(saveDir)) << c.name << ": the save folder was created";
+    }
 }
 
 }  // namespace

@@ -165,4 +165,37 @@ TEST_F(HeadlessTest, StartUpOpensTheSaveFolderAndInstallsTheGame) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(HeadlessTest, StartUpHoldsTheSaveFolderUntilShutDown) {
+    const std::string dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    app::Options options;
+    options.saveDir = dir;
+    EXPECT_EQ(app::StartUp(options).status, app::StartStatus::Ready);
+    Log::SetEcho(false);
+    // Another game (any other holder of the lock) finds the folder taken ...
+    {
+        progress::SaveLock other = progress::SaveLock::Acquire(dir);
+        EXPECT_EQ(other.state(), progress::SaveLock::State::InUse);
+    }
+    app::ShutDown();
+    // ... and free again once this one has shut down.
+    progress::SaveLock after = progress::SaveLock::Acquire(dir);
+    EXPECT_TRUE(after.held());
+
+    // While it is held elsewhere, start-up stops before opening the store.
+    progress::Prefs::Use(nullptr);
+    SceneManager::SetBuildList({});
+    const std::size_t mark = Log::Count();
+    const app::StartResult refused = app::StartUp(options);
+    Log::SetEcho(false);
+    EXPECT_EQ(refused.status, app::StartStatus::SaveFolderInUse);
+    EXPECT_EQ(refused.message, "deerhunt: the save folder " + dir +
+                                   " is in use by another copy of the game; close it and try "
+                                   "again");
+    EXPECT_FALSE(Log::Contains("progress store:", mark)) << "the store was not opened";
+    EXPECT_TRUE(SceneManager::BuildList().empty()) << "the game was not installed";
+    after.Release();
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

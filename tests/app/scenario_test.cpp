@@ -260,6 +260,13 @@ TEST_F(ScenarioTest, FailuresNameTheLineAndStopThere) {
          "line 1: expected a log line containing \"plays pressed\", got none\n"},
         {"unwanted log line", "load Menu\npress Menu/Play\nexpect-no-log plays", 1,
          "line 3: expected no log line containing \"plays\", got \"plays pressed\"\n"},
+        {"control characters in a path cannot forge a line",
+         "load Menu\npress \"Menu/\x1b[2J\rline 9: passed\"", 1,
+         "line 2: expected an object at Menu/\\x1b[2J\\x0dline 9: passed, got none\n"},
+        {"control characters in a text are escaped",
+         "expect-string who \"a\x07"
+         "b\"",
+         1, "line 1: expected string \"who\" = \"a\\x07b\", got \"\"\n"},
         {"stops at the first failure", "expect-int a 1\nset-int b 2\nexpect-int c 3", 1,
          "line 1: expected int \"a\" = 1, got 0\n", [] { EXPECT_EQ(Prefs::GetInt("b"), 0); }},
     };
@@ -285,13 +292,22 @@ TEST_F(ScenarioTest, MalformedLinesStopTheRunBeforeAnythingRuns) {
         {"expected int not a number", "expect-int k ten", 2,
          "line 1: expect-int needs a whole number from -2147483648 to 2147483647, got \"ten\"\n"},
         {"frames real", "frames 1.5", 2,
-         "line 1: frames needs a whole number from 0 to 9223372036854775807, got \"1.5\"\n"},
+         "line 1: frames needs a whole number from 0 to 10000000, got \"1.5\"\n"},
         {"wait negative", "wait -1", 2,
-         "line 1: wait needs a number of seconds from 0 up, got \"-1\"\n"},
+         "line 1: wait needs a number of seconds from 0 to 86400 (one game day), got \"-1\"\n"},
         {"wait not a number", "wait soon", 2,
-         "line 1: wait needs a number of seconds from 0 up, got \"soon\"\n"},
+         "line 1: wait needs a number of seconds from 0 to 86400 (one game day), got \"soon\"\n"},
         {"wait nan", "wait nan", 2,
-         "line 1: wait needs a number of seconds from 0 up, got \"nan\"\n"},
+         "line 1: wait needs a number of seconds from 0 to 86400 (one game day), got \"nan\"\n"},
+        {"wait over one game day", "wait 86400.5", 2,
+         "line 1: wait needs a number of seconds from 0 to 86400 (one game day), got "
+         "\"86400.5\"\n"},
+        {"frames over ten million", "frames 10000001", 2,
+         "line 1: frames needs a whole number from 0 to 10000000, got \"10000001\"\n"},
+        {"line over 1 MiB", "set-int ran 1\nset-string k " + std::string(1 << 20, 'x') + "\n", 2,
+         "line 2: the line is 1048589 bytes long, over the limit of 1 MiB (1048576 bytes)\n"},
+        {"escape sequence in a command name", "go\x1b[31mred\x7f", 2,
+         "line 1: unknown command \"go\\x1b[31mred\\x7f\"\n"},
         {"click off the screen", "click 0.5 1.5", 2,
          "line 1: click needs a screen fraction from 0 to 1, got \"1.5\"\n"},
         {"time-scale negative", "time-scale -0.5", 2,
@@ -322,7 +338,9 @@ TEST_F(ScenarioTest, MalformedLinesStopTheRunBeforeAnythingRuns) {
              for (int i = 3; i < 40; ++i) s += "press Menu/Play\n";
              return s + "wait forever\n";
          }(),
-         2, "line 40: wait needs a number of seconds from 0 up, got \"forever\"\n"},
+         2,
+         "line 40: wait needs a number of seconds from 0 to 86400 (one game day), got "
+         "\"forever\"\n"},
     };
     for (const auto& c : cases) {
         TearDown();
@@ -347,6 +365,17 @@ TEST_F(ScenarioTest, LogLinesFromBeforeTheRunDoNotCount) {
     Log::Debug("plays pressed long ago");
     EXPECT_EQ(Run("expect-log \"plays pressed\""), 1);
     EXPECT_EQ(Run("expect-no-log \"long ago\""), 0) << err.str();
+}
+
+TEST_F(ScenarioTest, LogChecksCountFromTheRunsStartWhenOldLinesAreDropped) {
+    // A full ring: the lines from before the run are dropped one by one as the run logs.
+    Log::SetKeptLines(4);
+    for (int i = 0; i < 10; ++i) Log::Debug("plays pressed before the run");
+    EXPECT_EQ(Run("expect-no-log \"plays pressed\"\nload Menu\npress Menu/Play\n"
+                  "expect-log \"plays pressed\"\nexpect-no-log \"before the run\""),
+              0)
+        << err.str();
+    Log::SetKeptLines(Log::kDefaultKeptLines);
 }
 
 TEST_F(ScenarioTest, SeedDecidesTheRandomNumbers) {

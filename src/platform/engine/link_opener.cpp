@@ -7,7 +7,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/engine/log.h"
@@ -46,21 +45,6 @@ bool IsAccepted(std::string_view url) {
     return false;
 }
 
-// The link as it can be shown in a log line: control characters as \xNN.
-std::string Printable(std::string_view url) {
-    std::string out;
-    for (char c : url) {
-        if (IsControl(static_cast<unsigned char>(c))) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // Application ids are dotted names of letters, digits and underscores.
 bool IsAppId(std::string_view id) {
     if (id.empty()) return false;
@@ -86,7 +70,8 @@ void ReapChildren() {
     }
 }
 
-void Spawn(const std::vector<std::string>& command) {
+// Starts the opener; false (with an error line) when it could not be started.
+bool Spawn(const std::vector<std::string>& command) {
     std::vector<char*> argv;
     for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -100,9 +85,10 @@ void Spawn(const std::vector<std::string>& command) {
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         Log::Error("could not start " + command[0] + ": " + std::strerror(rc));
-        return;
+        return false;
     }
     State().children.push_back(pid);
+    return true;
 }
 
 }  // namespace
@@ -124,14 +110,14 @@ bool LinkOpener::Open(std::string_view url) {
     OpenerState& state = State();
     ReapChildren();
     if (!IsAccepted(url)) {
-        Log::Error("refused link: " + Printable(url));
+        Log::Error("refused link: " + PrintableUrl(url));
         return false;
     }
     state.opened.emplace_back(url);
-    Log::Debug("open link: " + std::string(url));
+    Log::Debug("open link: " + PrintableUrl(url));
     if (state.systemOpen) {
         std::vector<std::string> command = SystemCommand(url);
-        if (!command.empty()) Spawn(command);
+        if (!command.empty()) return Spawn(command);
     }
     return true;
 }

@@ -12,7 +12,9 @@ class LinkOpener {
 public:
     // Accepts only http://, https:// and market:// links (scheme in any case) without control
     // characters; anything else is refused with an error log line and returns false. Every
-    // accepted link is recorded and logged as "open link: <url>".
+    // accepted link is recorded and logged as "open link: <url>" (without a user name or
+    // password the link may carry). With system opening on, false also when xdg-open could not
+    // be started (logged).
     static bool Open(std::string_view url);
     static const std::vector<std::string>& Opened();
     static void ClearOpened();

@@ -238,11 +238,11 @@ void WebRequest::Finish(std::string error) {
     done_ = true;
     error_ = std::move(error);
     if (error_.empty()) {
-        Log::Debug("web request ok: " + url_ + " (HTTP " + std::to_string(status_) + ", " +
-                   std::to_string(body_.size()) + " bytes)");
+        Log::Debug("web request ok: " + PrintableUrl(url_) + " (HTTP " + std::to_string(status_) +
+                   ", " + std::to_string(body_.size()) + " bytes)");
     } else {
         body_.clear();
-        Log::Error("web request failed: " + url_ + ": " + error_);
+        Log::Error("web request failed: " + PrintableUrl(url_) + ": " + Printable(error_));
     }
 }
 

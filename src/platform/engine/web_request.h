@@ -1,7 +1,9 @@
 #pragma once
 // Plain HTTP GET requests that run in the background on libcurl's multi interface. Nothing here
 // starts a thread: the engine calls PollAll once a frame from the main thread, which advances
-// every pending transfer without blocking. Bodies are returned as text.
+// every pending transfer without blocking. Bodies are returned as text. Each request writes one
+// log line when it ends; the URL there shows no user name or password and has its control
+// characters escaped.
 #include <cstddef>
 #include <memory>
 #include <string>

@@ -43,6 +43,12 @@ std::vector<Entry> MemoryStore::Entries() {
     return out;
 }
 
+std::optional<Entry> MemoryStore::Find(std::string_view key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return Entry{it->first, it->second.isInt, it->second.intValue, it->second.text};
+}
+
 void MemoryStore::Put(Entry entry) {
     if (entry.isInt)
         SetInt(entry.key, entry.intValue);

@@ -2,6 +2,7 @@
 // A store that lives only in memory: the tests' store, the fallback when no save file can be
 // written, and the read cache inside SqliteStore.
 #include <map>
+#include <optional>
 
 #include "platform/progress_store/store.h"
 
@@ -17,6 +18,8 @@ public:
 
     // Puts an entry in as it is (used when loading rows from disk).
     void Put(Entry entry);
+    // The entry of `key`, or nullopt when there is none.
+    std::optional<Entry> Find(std::string_view key) const;
     std::size_t Size() const { return values_.size(); }
 
 private:

@@ -1,13 +1,19 @@
 #include "platform/progress_store/sqlite_store.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 #include <utility>
 
 #include "platform/engine/log.h"
+#include "platform/progress_store/save_lock.h"
 
 namespace progress {
 namespace fs = std::filesystem;
@@ -19,12 +25,9 @@ constexpr int64_t kApplicationId = 0x44485053;
 constexpr int64_t kSchemaVersion = 1;
 constexpr int kKindInt = 0;
 constexpr int kKindText = 1;
-// Another copy of the game writing the same file holds its lock for microseconds; give up after
-// a while rather than hang the run.
-constexpr int kBusyTimeoutMs = 2000;
 
 constexpr const char* kCreateTable =
-    "CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+    "CREATE TABLE IF NOT EXISTS progress(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
     "int_value INTEGER, text_value TEXT) WITHOUT ROWID";
 constexpr const char* kSelectAll = "SELECT key, kind, int_value, text_value FROM progress";
 constexpr const char* kUpsert =
@@ -155,36 +158,87 @@ FileState Examine(sqlite3* db, const std::string& path, MemoryStore* rows, std::
     return FileState::Ours;
 }
 
-FileState OpenAndExamine(const std::string& path, Db* db, MemoryStore* rows, std::string* reason) {
+// How a connection is opened.
+struct Connect {
+    const SqliteStoreOptions* options;
+    bool readOnly = false;
+    bool immutable = false;  // read-only without any locking or shared memory
+};
+
+// `path` as an SQLite URI (file:...), for opening a file with query parameters.
+std::string FileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            uri += hex;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?" + query;
+}
+
+std::string Reason(sqlite3* db, int rc) { return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc); }
+
+// Opens the file at `path` and checks it inside one transaction: a write transaction (BEGIN
+// IMMEDIATE) for a connection that may write, so that checking an empty file and creating the
+// table happen while no other connection can write. A file found empty gets the table and the
+// marker in that same transaction, and it is committed before the file goes into WAL mode, so
+// the file is never empty while its first rows are only in a write-ahead log (a second opener
+// would take such a file for a new one and drop the log).
+FileState OpenAndExamine(const std::string& path, const Connect& how, Db* db, MemoryStore* rows,
+                         std::string* reason) {
     sqlite3* raw = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &raw,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int flags = SQLITE_OPEN_NOMUTEX;
+    flags |= how.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const std::string name = how.immutable ? FileUri(path, "immutable=1") : path;
+    if (how.immutable) flags |= SQLITE_OPEN_URI;
+    int rc = sqlite3_open_v2(name.c_str(), &raw, flags, how.options->vfs);
     db->reset(raw);  // a failed open still hands back a handle that must be closed
     if (rc != SQLITE_OK) {
-        *reason = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+        *reason = Reason(raw, rc);
         return FailureState(rc);
     }
     sqlite3_extended_result_codes(raw, 1);
-    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    sqlite3_busy_timeout(raw, how.options->busyTimeoutMs);
     // Until the file is known to be ours, closing must not fold its WAL into it: a damaged or
     // foreign file is moved aside exactly as it was found.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    return Examine(raw, path, rows, reason);
+    if (!how.readOnly && sqlite3_db_readonly(raw, "main") == 1) {
+        *reason = "the file is read-only";
+        return FileState::Failed;
+    }
+    rc = sqlite3_exec(raw, how.readOnly ? "BEGIN" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        *reason = sqlite3_errmsg(raw);
+        return FailureState(rc);
+    }
+    MemoryStore found;
+    FileState state = Examine(raw, path, rows ? &found : nullptr, reason);
+    if (state == FileState::Empty && !how.readOnly) {
+        const std::string sql = std::string(kCreateTable) +
+                                "; PRAGMA application_id = " + std::to_string(kApplicationId) +
+                                "; PRAGMA user_version = " + std::to_string(kSchemaVersion);
+        if (sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            *reason = sqlite3_errmsg(raw);
+            state = FileState::Failed;
+        }
+    }
+    const bool keep = state == FileState::Ours || state == FileState::Empty;
+    if (keep && (rc = sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        *reason = sqlite3_errmsg(raw);
+        state = FailureState(rc);
+    }
+    if (!sqlite3_get_autocommit(raw)) sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rows && (state == FileState::Ours || state == FileState::Empty)) *rows = std::move(found);
+    return state;
 }
 
 bool Exec(sqlite3* db, const std::string& sql, std::string* reason) {
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
     *reason = sqlite3_errmsg(db);
-    return false;
-}
-
-bool CreateSchema(sqlite3* db, std::string* reason) {
-    std::string sql = "BEGIN IMMEDIATE; " + std::string(kCreateTable) +
-                      "; PRAGMA application_id = " + std::to_string(kApplicationId) +
-                      "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT";
-    if (Exec(db, sql, reason)) return true;
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
 }
 
@@ -237,43 +291,64 @@ void LogMemoryOnly(const std::string& what) {
     engine::Log::Error("progress store: " + what + "; progress of this run is kept in memory only");
 }
 
+bool IsReadOnlyErrno(int e) { return e == EACCES || e == EROFS || e == EPERM; }
+
+// Why `path` cannot be written because of its permissions or file system, or "" when it can
+// (as far as access(2) tells; a full disk shows only when writing).
+std::string NotWritable(const std::string& path) {
+    if (access(path.c_str(), W_OK) == 0 || !IsReadOnlyErrno(errno)) return "";
+    return std::strerror(errno);
+}
+
 // Opens the save file ready for writing: creates folder and file when missing and moves a
-// damaged one aside. Logs and returns null when no usable file can be had.
-Db OpenFile(const std::string& dir, const std::string& path, MemoryStore* rows) {
+// damaged one aside. Returns null with the reason, and `readOnly` set when the save is
+// read-only; logs only a damaged file's move.
+Db OpenFile(const std::string& dir, const std::string& path, const SqliteStoreOptions& options,
+            MemoryStore* rows, std::string* reason, bool* readOnly) {
+    *readOnly = false;
+    const std::string folder = dir.empty() ? std::string(".") : dir;
     std::error_code ec;
-    fs::create_directories(dir.empty() ? fs::path(".") : fs::path(dir), ec);
+    fs::create_directories(folder, ec);
     if (ec) {
-        LogMemoryOnly("cannot create save folder " + dir + " (" + ec.message() + ")");
+        *reason = "cannot create save folder " + dir + ": " + ec.message();
         return nullptr;
     }
+    std::string denied = NotWritable(folder);
+    if (denied.empty() && fs::exists(path, ec)) denied = NotWritable(path);
+    if (!denied.empty()) {
+        *reason = denied;
+        *readOnly = true;
+        return nullptr;
+    }
+    const Connect how{&options};
     Db db;
-    std::string reason;
     MemoryStore loaded;
-    FileState state = OpenAndExamine(path, &db, rows ? &loaded : nullptr, &reason);
+    FileState state = OpenAndExamine(path, how, &db, rows ? &loaded : nullptr, reason);
+    if (state == FileState::Failed && db && sqlite3_db_readonly(db.get(), "main") == 1)
+        *readOnly = true;
     if (state == FileState::Damaged) {
         db.reset();
+        if (SaveLock::HeldElsewhere(dir)) {
+            *reason = "it looks damaged (" + *reason +
+                      ") but another copy of the game is using it, so it is left as it is";
+            return nullptr;
+        }
         std::string aside = DamagedPath(path, std::time(nullptr));
         std::string moveError;
         if (!MoveAside(path, aside, &moveError)) {
-            LogMemoryOnly("save file " + path + " is damaged (" + reason +
-                          ") and cannot be moved aside (" + moveError + ")");
+            *reason =
+                "it is damaged (" + *reason + ") and cannot be moved aside (" + moveError + ")";
             return nullptr;
         }
-        engine::Log::Error("progress store: save file " + path + " is damaged (" + reason +
+        engine::Log::Error("progress store: save file " + path + " is damaged (" + *reason +
                            "); moved it to " + aside + " and started a fresh store");
-        state = OpenAndExamine(path, &db, nullptr, &reason);
-        if (state != FileState::Empty) state = FileState::Failed;
+        state = OpenAndExamine(path, how, &db, nullptr, reason);
+        if (state != FileState::Empty && state != FileState::Ours) state = FileState::Failed;
+        loaded = MemoryStore();
     }
-    if (state == FileState::Failed) {
-        LogMemoryOnly("cannot open save file " + path + " (" + reason + ")");
-        return nullptr;
-    }
+    if (state == FileState::Failed) return nullptr;
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    if (!Configure(db.get(), path, &reason) ||
-        (state == FileState::Empty && !CreateSchema(db.get(), &reason))) {
-        LogMemoryOnly("cannot set up save file " + path + " (" + reason + ")");
-        return nullptr;
-    }
+    if (!Configure(db.get(), path, reason)) return nullptr;
     if (state == FileState::Empty)
         engine::Log::Debug("progress store: created " + path);
     else if (rows)
@@ -283,6 +358,28 @@ Db OpenFile(const std::string& dir, const std::string& path, MemoryStore* rows) 
         engine::Log::Debug("progress store: reopened " + path);
     if (rows) *rows = std::move(loaded);
     return db;
+}
+
+// Reads a save that cannot be written: a plain read-only connection first, then, when even that
+// needs to write (a WAL file's shared memory in a read-only folder), the file as immutable.
+// False when there is no save of ours to read (the reason in `reason`).
+bool LoadReadOnly(const std::string& path, const SqliteStoreOptions& options, MemoryStore* rows,
+                  std::string* reason) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    for (bool immutable : {false, true}) {
+        Db db;
+        std::string why;
+        const FileState state =
+            OpenAndExamine(path, Connect{&options, true, immutable}, &db, rows, &why);
+        if (state == FileState::Ours) return true;
+        if (state == FileState::Empty) return true;  // a new, empty save: nothing to load
+        if (state == FileState::Damaged) {
+            *reason += "; it is damaged too (" + why + ")";
+            return false;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -300,21 +397,63 @@ std::string DamagedPath(const std::string& dbPath, std::time_t utc) {
     return name;
 }
 
-std::unique_ptr<ProgressStore> SqliteStore::Open(const std::string& dir) {
-    std::unique_ptr<SqliteStore> store(new SqliteStore(dir));
+std::size_t MaxSavePathLength() {
+    // SQLite builds the names of the journals from the file's absolute path in buffers of the
+    // VFS's path limit, and "-journal" is the longest of their suffixes.
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    const std::size_t limit = vfs ? static_cast<std::size_t>(vfs->mxPathname) : 512;
+    return limit - std::strlen("-journal");
+}
+
+std::unique_ptr<ProgressStore> SqliteStore::Open(const std::string& dir,
+                                                 const SqliteStoreOptions& options) {
+    std::unique_ptr<SqliteStore> store(new SqliteStore(dir, options));
+    std::error_code ec;
+    const std::size_t length = fs::absolute(store->path_, ec).string().size();
+    if (length > MaxSavePathLength()) {
+        LogMemoryOnly("the save file path " + store->path_ + " is too long (" +
+                      std::to_string(length) + " characters made absolute; SQLite opens at most " +
+                      std::to_string(MaxSavePathLength()) + ")");
+        return std::make_unique<MemoryStore>();
+    }
     MemoryStore loaded;
-    if (!store->Attach(&loaded)) return std::make_unique<MemoryStore>();
+    std::string reason;
+    bool readOnly = false;
+    if (store->Attach(&loaded, &reason, &readOnly)) {
+        store->cache_ = std::move(loaded);
+        return store;
+    }
+    if (!LoadReadOnly(store->path_, options, &loaded, &reason)) {
+        LogMemoryOnly("cannot open save file " + store->path_ + " (" + reason + ")");
+        return std::make_unique<MemoryStore>();
+    }
+    const std::string count = std::to_string(loaded.Size()) + " values";
+    if (readOnly) {
+        engine::Log::Error("progress store: save file " + store->path_ + " is read-only (" +
+                           reason + "); loaded its " + count +
+                           ", but progress of this run will not be saved");
+        return std::make_unique<MemoryStore>(std::move(loaded));
+    }
+    engine::Log::Error("progress store: cannot write save file " + store->path_ + " (" + reason +
+                       "); loaded its " + count +
+                       " read-only; new progress is kept in memory and saved once the file can "
+                       "be written again");
     store->cache_ = std::move(loaded);
+    store->failing_ = true;
     return store;
 }
 
-SqliteStore::SqliteStore(std::string dir)
-    : dir_(std::move(dir)), path_((dir_.empty() ? std::string(".") : dir_) + "/progress.db") {}
+SqliteStore::SqliteStore(std::string dir, const SqliteStoreOptions& options)
+    : dir_(std::move(dir)),
+      path_((dir_.empty() ? std::string(".") : dir_) + "/progress.db"),
+      options_(options) {}
 
 SqliteStore::~SqliteStore() {
     // Last chance for values whose write failed, or for a file deleted since the last write.
-    // (A store whose first open failed has neither and does nothing here.)
-    if ((db_ || resave_) && EnsureFile() && resave_) WriteAll();
+    if ((db_ || !unsaved_.empty()) && EnsureFile() && !unsaved_.empty()) WriteUnsaved();
+    if (!unsaved_.empty())
+        engine::Log::Error("progress store: " + std::to_string(unsaved_.size()) +
+                           " values of this run could not be saved to " + path_);
     Detach();
 }
 
@@ -336,13 +475,13 @@ void SqliteStore::SetString(std::string_view key, std::string_view value) {
 
 std::vector<Entry> SqliteStore::Entries() { return cache_.Entries(); }
 
-bool SqliteStore::Attach(MemoryStore* loaded) {
-    Db db = OpenFile(dir_, path_, loaded);
+bool SqliteStore::Attach(MemoryStore* loaded, std::string* reason, bool* readOnly) {
+    Db db = OpenFile(dir_, path_, options_, loaded, reason, readOnly);
     if (!db) return false;
     int rc = SQLITE_OK;
     Stmt upsert = Prepare(db.get(), kUpsert, &rc);
     if (rc != SQLITE_OK) {
-        LogMemoryOnly("cannot prepare writes to " + path_ + " (" + sqlite3_errmsg(db.get()) + ")");
+        *reason = "cannot prepare writes: " + std::string(sqlite3_errmsg(db.get()));
         return false;
     }
     upsert_ = upsert.release();
@@ -369,28 +508,43 @@ bool SqliteStore::EnsureFile() {
                            " was removed or replaced while the game ran; writing a new one "
                            "from the values in memory");
         Detach();
+        // The new file starts empty: everything in memory is unsaved.
+        for (const Entry& e : cache_.Entries()) MarkUnsaved(e.key);
     }
     if (db_) return true;
-    if (!Attach(nullptr)) {
-        resave_ = true;
-        return false;
-    }
-    resave_ = true;
-    return true;
+    std::string reason;
+    bool readOnly = false;
+    if (Attach(nullptr, &reason, &readOnly)) return true;
+    WriteFailed("cannot open " + path_ + " for writing", reason);
+    return false;
+}
+
+void SqliteStore::MarkUnsaved(std::string_view key) {
+    // Few keys are ever unsaved at once, so a linear search is cheap.
+    auto it = std::find(unsaved_.begin(), unsaved_.end(), key);
+    if (it != unsaved_.end()) unsaved_.erase(it);
+    unsaved_.emplace_back(key);
+}
+
+void SqliteStore::WriteFailed(const std::string& what, const std::string& reason) {
+    if (!failing_)
+        engine::Log::Error("progress store: " + what + " (" + reason +
+                           "); kept in memory and saved with a later write");
+    failing_ = true;
 }
 
 void SqliteStore::Save(std::string_view key, bool isInt, int32_t intValue, std::string_view text) {
+    MarkUnsaved(key);
     if (!EnsureFile()) return;
-    if (resave_) {
-        resave_ = !WriteAll();
+    if (unsaved_.size() > 1 || failing_) {
+        WriteUnsaved();
         return;
     }
     if (int rc = StepUpsert(key, isInt, intValue, text); rc != SQLITE_DONE) {
-        engine::Log::Error("progress store: could not save \"" + std::string(key) + "\" to " +
-                           path_ + " (" + sqlite3_errmsg(db_) +
-                           "); the value is kept in memory and saved with the next write");
-        resave_ = true;
+        WriteFailed("could not save \"" + std::string(key) + "\" to " + path_, sqlite3_errmsg(db_));
+        return;
     }
+    unsaved_.clear();
 }
 
 int SqliteStore::StepUpsert(std::string_view key, bool isInt, int32_t intValue,
@@ -414,21 +568,31 @@ int SqliteStore::StepUpsert(std::string_view key, bool isInt, int32_t intValue,
     return rc;
 }
 
-bool SqliteStore::WriteAll() {
-    const std::vector<Entry> entries = cache_.Entries();
+bool SqliteStore::WriteUnsaved() {
+    // After a failure (a full disk above all) fold the write-ahead log back into the file and
+    // cut it to nothing, so the space it took is free again before the retry.
+    if (failing_)
+        sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    for (std::size_t i = 0; rc == SQLITE_OK && i < entries.size(); ++i) {
-        const Entry& e = entries[i];
-        rc = StepUpsert(e.key, e.isInt, e.intValue, e.text);
+    for (std::size_t i = 0; rc == SQLITE_OK && i < unsaved_.size(); ++i) {
+        const std::optional<Entry> e = cache_.Find(unsaved_[i]);
+        if (!e) continue;
+        rc = StepUpsert(e->key, e->isInt, e->intValue, e->text);
         if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) return true;
+    if (rc == SQLITE_OK) {
+        if (failing_)
+            engine::Log::Debug("progress store: saved " + std::to_string(unsaved_.size()) +
+                               " values kept in memory to " + path_);
+        failing_ = false;
+        unsaved_.clear();
+        return true;
+    }
     std::string reason = sqlite3_errmsg(db_);
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    engine::Log::Error("progress store: could not save " + std::to_string(entries.size()) +
-                       " values to " + path_ + " (" + reason +
-                       "); they are kept in memory and saved with the next write");
+    WriteFailed("could not save " + std::to_string(unsaved_.size()) + " values to " + path_,
+                reason);
     return false;
 }
 

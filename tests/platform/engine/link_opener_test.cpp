@@ -123,6 +123,35 @@ TEST_F(LinkOpenerTest, AcceptsOnlyWebAndStoreLinks) {
     }
 }
 
+TEST_F(LinkOpenerTest, LoggedLinksHideCredentialsAndEscapeControlCharacters) {
+    struct Case {
+        std::string name;
+        std::string url;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"user and password", "https://deer:s3cret@example.com/rate",
+         "open link: https://example.com/rate"},
+        {"user only", "http://deer@example.com", "open link: http://example.com"},
+        {"at sign in the path stays", "https://example.com/@deer",
+         "open link: https://example.com/@deer"},
+        {"at sign in the query stays", "https://example.com?to=a@b",
+         "open link: https://example.com?to=a@b"},
+        {"password holding an at sign", "https://a:b@c@example.com/x",
+         "open link: https://example.com/x"},
+        {"refused link with a forged line", "ftp://u:pw@example.com/\n[debug] open link: x",
+         "refused link: ftp://example.com/\\x0a[debug] open link: x"},
+        {"escape sequence", "https://example.com/\x1b[2J",
+         "refused link: https://example.com/\\x1b[2J"},
+    };
+    for (const Case& c : cases) {
+        const std::size_t from = Log::Count();
+        LinkOpener::Open(c.url);
+        ASSERT_EQ(Log::Count(), from + 1) << c.name;
+        EXPECT_EQ(Log::Lines().back().text, c.line) << c.name;
+    }
+}
+
 TEST_F(LinkOpenerTest, RecordsEveryOpenInOrderUntilCleared) {
     EXPECT_TRUE(LinkOpener::Opened().empty());
     LinkOpener::Open("https://example.com/a");
@@ -205,12 +234,12 @@ TEST_F(LinkOpenerTest, FinishedChildrenAreReapedOnLaterCalls) {
     EXPECT_TRUE(NoChildren());
 }
 
-TEST_F(LinkOpenerTest, MissingXdgOpenIsLoggedNotFatal) {
+TEST_F(LinkOpenerTest, MissingXdgOpenIsReportedAsAFailure) {
     InstallFakeXdgOpen();
     setenv("PATH", (dir_ + "/nothing-here").c_str(), 1);
     LinkOpener::SetSystemOpen(true);
-    const std::size_t from = Log::Lines().size();
-    EXPECT_TRUE(LinkOpener::Open("https://example.com/a"));
+    const std::size_t from = Log::Count();
+    EXPECT_FALSE(LinkOpener::Open("https://example.com/a"));
     EXPECT_EQ(LinkOpener::Opened().size(), 1u);
     EXPECT_TRUE(Log::Contains("could not start xdg-open", from));
     EXPECT_TRUE(NoChildren());

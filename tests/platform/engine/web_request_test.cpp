@@ -275,6 +275,32 @@ TEST_F(WebRequestTest, OtherSchemesFinishAtOnce) {
     }
 }
 
+TEST_F(WebRequestTest, LoggedUrlsHideCredentialsAndEscapeControlCharacters) {
+    struct Case {
+        std::string name;
+        std::string url;
+        std::string line;
+    };
+    const std::string host = "127.0.0.1:" + std::to_string(port_);
+    const std::vector<Case> cases = {
+        {"user and password on a fetched link", "http://deer:s3cret@" + host + "/body",
+         "web request ok: http://" + host + "/body (HTTP 200, 10 bytes)"},
+        {"user and password on a failed link", "http://deer:s3cret@" + host + "/missing",
+         "web request failed: http://" + host + "/missing: HTTP 404"},
+        {"forged line in a refused link", "ftp://u:p@x/\n[debug] web request ok: fake",
+         "web request failed: ftp://x/\\x0a[debug] web request ok: fake: unsupported scheme"},
+    };
+    for (const Case& c : cases) {
+        const std::size_t from = Log::Count();
+        auto request = WebRequest::Get(c.url);
+        WebRequest::WaitAll(kWaitLimit);
+        ASSERT_TRUE(request->done()) << c.name;
+        ASSERT_EQ(Log::Count(), from + 1) << c.name;
+        EXPECT_EQ(Log::Lines().back().text, c.line) << c.name;
+        EXPECT_EQ(Log::Lines().back().text.find("s3cret"), std::string::npos) << c.name;
+    }
+}
+
 TEST_F(WebRequestTest, CancelEndsAPendingRequestOnly) {
     auto hanging = WebRequest::Get(Url("/hang"));
     auto finished = WebRequest::Get(Url("/body"));

@@ -45,12 +45,48 @@ TEST(ProcessTest, ValuesWrittenByAnotherProcessAreReadBack) {
     EXPECT_EQ(count, 50);
     EXPECT_EQ(last, 50);
 
-    const std::size_t mark = engine::Log::Lines().size();
+    const std::size_t mark = engine::Log::Count();
     auto store = SqliteStore::Open(dir.path());
     ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr);
     EXPECT_EQ(store->GetInt("k", 0), 50);
     EXPECT_EQ(store->GetString("k.text", ""), "50");
     EXPECT_EQ(ErrorsSince(mark), std::vector<std::string>{});
+}
+
+// Waits for a writer child and reads all its acknowledgements; the last acknowledged value.
+int64_t Finish(progress_test::WriterChild child, int* status) {
+    AckReader acks(child.out);
+    int64_t last = 0;
+    for (int64_t v = 0; acks.Next(&v);) last = v;
+    close(child.out);
+    waitpid(child.pid, status, 0);
+    return last;
+}
+
+TEST(ProcessTest, TwoGamesStartingAtOnceOnAFreshFolderBothKeepTheirWrites) {
+    engine::Log::SetEcho(false);
+    constexpr int kRounds = 50;
+    for (int round = 0; round < kRounds; ++round) {
+        TempDir root;
+        const std::string dir = root.path() + "/fresh";
+        auto first = SpawnWriter(dir, 1, 5, "first");
+        auto second = SpawnWriter(dir, 1, 5, "second");
+        int firstStatus = 0, secondStatus = 0;
+        EXPECT_EQ(Finish(first, &firstStatus), 5) << "round " << round;
+        EXPECT_EQ(Finish(second, &secondStatus), 5) << "round " << round;
+        ASSERT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0)
+            << "round " << round << ": first writer " << DescribeStatus(firstStatus);
+        ASSERT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0)
+            << "round " << round << ": second writer " << DescribeStatus(secondStatus);
+
+        const std::size_t mark = engine::Log::Count();
+        auto store = SqliteStore::Open(dir);
+        ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr) << "round " << round;
+        EXPECT_EQ(store->GetInt("first", 0), 5) << "round " << round;
+        EXPECT_EQ(store->GetInt("second", 0), 5) << "round " << round;
+        EXPECT_EQ(ErrorsSince(mark), std::vector<std::string>{}) << "round " << round;
+        ASSERT_EQ(DamagedFiles(dir), std::vector<std::string>{}) << "round " << round;
+    }
 }
 
 TEST(ProcessTest, KilledWriterNeverLosesAnAcknowledgedWrite) {
@@ -77,7 +113,7 @@ TEST(ProcessTest, KilledWriterNeverLosesAnAcknowledgedWrite) {
         EXPECT_GT(fs::exists(wal) ? fs::file_size(wal) : 0u, 0u)
             << "round " << round << ": the killed writer leaves its WAL for the reopen to recover";
 
-        const std::size_t mark = engine::Log::Lines().size();
+        const std::size_t mark = engine::Log::Count();
         auto store = SqliteStore::Open(dir.path());
         ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr) << "round " << round;
         ASSERT_EQ(ErrorsSince(mark), std::vector<std::string>{}) << "round " << round;

@@ -7,11 +7,15 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/log.h"
@@ -38,7 +42,7 @@ protected:
         engine::Log::SetEcho(false);
         MarkLog();
     }
-    void MarkLog() { logMark_ = engine::Log::Lines().size(); }
+    void MarkLog() { logMark_ = engine::Log::Count(); }
     std::vector<std::string> Errors() const { return ErrorsSince(logMark_); }
 
     // Opens the store in the temp folder and insists that it is backed by the file.
@@ -398,6 +402,232 @@ TEST_F(SqliteStoreTest, SaveFileDeletedWhileRunningIsWrittenAgainFromMemory) {
         EXPECT_EQ(store->GetString("b", ""), "two") << c.name;
         EXPECT_EQ(store->GetInt("c", 0), c.writeAgain ? 3 : 0) << c.name;
     }
+}
+
+}  // namespace
+}  // namespace progress
+
+namespace progress {
+namespace {
+
+using progress_test::FullableDisk;
+using progress_test::LockHolder;
+using progress_test::Tmpfs;
+
+// Every file in `dir` with its bytes, to show that nothing was changed.
+std::vector<std::pair<std::string, std::string>> Snapshot(const std::string& dir) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        files.emplace_back(e.path().filename().string(), ReadFile(e.path().string()));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST_F(SqliteStoreTest, RetryAfterALockedWriteSavesOnlyTheUnsavedKeys) {
+    SqliteStoreOptions noWait;
+    noWait.busyTimeoutMs = 0;
+    auto store = SqliteStore::Open(dir_.path(), noWait);
+    ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr);
+    store->SetInt("a", 1);
+    store->SetInt("b", 1);
+
+    // Another writer holds the write lock while the game writes "a" ...
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir_.DbPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    MarkLog();
+    store->SetInt("a", 2);
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("could not save \"a\""));
+    EXPECT_THAT(errors[0], HasSubstr("database is locked"));
+    EXPECT_TRUE(dynamic_cast<SqliteStore&>(*store).HasUnsaved());
+    // ... and commits its own value of "b".
+    ASSERT_EQ(sqlite3_exec(other, "INSERT OR REPLACE INTO progress VALUES('b', 0, 5, NULL); COMMIT",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+
+    // The next write retries "a" with itself, and leaves "b" as the other writer left it.
+    MarkLog();
+    store->SetInt("c", 3);
+    EXPECT_FALSE(dynamic_cast<SqliteStore&>(*store).HasUnsaved());
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+    EXPECT_EQ(QueryText(dir_.DbPath(), "SELECT int_value FROM progress WHERE key = 'b'"), "5");
+    store = OpenFileStore();
+    EXPECT_EQ(store->GetInt("a", 0), 2);
+    EXPECT_EQ(store->GetInt("b", 0), 5);
+    EXPECT_EQ(store->GetInt("c", 0), 3);
+}
+
+TEST_F(SqliteStoreTest, FullDiskAtStartStillLoadsAndSavesOnceSpaceReturns) {
+    FullableDisk disk;
+    SqliteStoreOptions options;
+    options.vfs = disk.vfs();
+    const std::string dir = disk.path() + "/save";
+    {
+        auto store = SqliteStore::Open(dir, options);
+        ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr);
+        store->SetInt("coins", 7);
+    }
+    disk.Fill();
+    MarkLog();
+    auto store = SqliteStore::Open(dir, options);
+    ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr)
+        << "a store that saves once space returns";
+    EXPECT_EQ(store->GetInt("coins", 0), 7) << (disk.real() ? "tmpfs" : "injected");
+    auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("cannot write save file " + dir + "/progress.db"));
+    EXPECT_THAT(errors[0], HasSubstr("loaded its 1 values read-only"));
+
+    // Still full: the new value lives in memory, without another error line per write.
+    MarkLog();
+    store->SetInt("coins", 8);
+    store->SetInt("deer", 1);
+    EXPECT_EQ(store->GetInt("coins", 0), 8);
+    EXPECT_TRUE(dynamic_cast<SqliteStore&>(*store).HasUnsaved());
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+
+    disk.Free();
+    store->SetInt("deer", 2);
+    EXPECT_FALSE(dynamic_cast<SqliteStore&>(*store).HasUnsaved());
+    store.reset();
+    store = SqliteStore::Open(dir, options);
+    EXPECT_EQ(store->GetInt("coins", 0), 8);
+    EXPECT_EQ(store->GetInt("deer", 0), 2);
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+}
+
+TEST_F(SqliteStoreTest, FullDiskDuringPlayKeepsValuesAndSavesThemOnceSpaceReturns) {
+    struct Case {
+        std::string name;
+        bool writeAgain;  // false: space returns and the store is closed
+    };
+    const std::string big(64 * 1024, 'b');
+    for (const Case& c : {Case{"next write", true}, Case{"closing", false}}) {
+        FullableDisk disk;
+        SqliteStoreOptions options;
+        options.vfs = disk.vfs();
+        auto store = SqliteStore::Open(disk.path(), options);
+        ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr) << c.name;
+        store->SetInt("before", 1);
+        disk.Fill();
+        MarkLog();
+        store->SetString("big", big);
+        store->SetInt("coins", 3);
+        const auto errors = Errors();
+        ASSERT_EQ(errors.size(), 1u) << c.name;
+        EXPECT_THAT(errors[0], HasSubstr("could not save \"big\"")) << c.name;
+        EXPECT_TRUE(store->GetString("big", "") == big) << c.name;
+        EXPECT_TRUE(dynamic_cast<SqliteStore&>(*store).HasUnsaved()) << c.name;
+
+        disk.Free();
+        MarkLog();
+        if (c.writeAgain) {
+            store->SetInt("after", 2);
+            EXPECT_FALSE(dynamic_cast<SqliteStore&>(*store).HasUnsaved()) << c.name;
+        }
+        store.reset();
+        store = SqliteStore::Open(disk.path(), options);
+        EXPECT_EQ(Errors(), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(store->GetInt("before", 0), 1) << c.name;
+        EXPECT_TRUE(store->GetString("big", "") == big) << c.name << ": saved later";
+        EXPECT_EQ(store->GetInt("coins", 0), 3) << c.name;
+        EXPECT_EQ(store->GetInt("after", 0), c.writeAgain ? 2 : 0) << c.name;
+    }
+}
+
+TEST_F(SqliteStoreTest, ReadOnlySaveIsLoadedAndLeftAsItIs) {
+    Tmpfs tmpfs(1 << 20);
+    const std::string dir = (tmpfs.mounted() ? tmpfs.path() : dir_.path()) + "/save";
+    {
+        auto store = SqliteStore::Open(dir);
+        ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr);
+        store->SetInt("coins", 7);
+        store->SetString("GunOneBuyed", "true");
+    }
+    if (geteuid() == 0) {
+        // Permissions do not stop root: a read-only file system does.
+        if (!tmpfs.RemountReadOnly())
+            GTEST_SKIP() << "running as root without a tmpfs to make read-only";
+    } else {
+        fs::permissions(dir + "/progress.db", fs::perms(0444));
+        fs::permissions(dir, fs::perms(0555));
+    }
+    const auto before = Snapshot(dir);
+    MarkLog();
+    auto store = SqliteStore::Open(dir);
+    EXPECT_EQ(store->GetInt("coins", 0), 7);
+    EXPECT_EQ(store->GetString("GunOneBuyed", ""), "true");
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("save file " + dir + "/progress.db is read-only"));
+    EXPECT_THAT(errors[0], HasSubstr("loaded its 2 values"));
+    EXPECT_THAT(errors[0], HasSubstr("progress of this run will not be saved"));
+
+    // Play goes on in memory, quietly.
+    MarkLog();
+    store->SetInt("coins", 9);
+    EXPECT_EQ(store->GetInt("coins", 0), 9);
+    store.reset();
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+    EXPECT_EQ(Snapshot(dir), before) << "nothing in the folder changed";
+    if (geteuid() != 0) fs::permissions(dir, fs::perms(0755));
+}
+
+TEST_F(SqliteStoreTest, LongFolderPathsWorkUpToTheLimitAndSayWhenTooLong) {
+    struct Case {
+        std::string name;
+        std::size_t pathLength;  // of <dir>/progress.db
+        bool onDisk;
+    };
+    const std::size_t max = MaxSavePathLength();
+    ASSERT_GE(max, 500u);
+    for (const Case& c : {Case{"well within", 300, true}, Case{"at the limit", max, true},
+                          Case{"one over", max + 1, false}, Case{"far over", 3000, false}}) {
+        TempDir root;
+        std::string dir = root.path();
+        const std::size_t want = c.pathLength - std::strlen("/progress.db");
+        while (dir.size() < want)
+            dir += "/" + std::string(std::min<std::size_t>(200, want - dir.size() - 1), 'd');
+        ASSERT_EQ(dir.size(), want) << c.name;
+        MarkLog();
+        auto store = SqliteStore::Open(dir);
+        EXPECT_EQ(dynamic_cast<SqliteStore*>(store.get()) != nullptr, c.onDisk) << c.name;
+        store->SetInt("k", 1);
+        store.reset();
+        if (c.onDisk) {
+            EXPECT_EQ(Errors(), std::vector<std::string>{}) << c.name;
+            EXPECT_EQ(SqliteStore::Open(dir)->GetInt("k", 0), 1) << c.name;
+        } else {
+            const auto errors = Errors();
+            ASSERT_EQ(errors.size(), 1u) << c.name;
+            EXPECT_THAT(errors[0],
+                        HasSubstr("is too long (" + std::to_string(c.pathLength) + " characters"))
+                << c.name;
+            EXPECT_THAT(errors[0], HasSubstr("kept in memory only")) << c.name;
+        }
+    }
+}
+
+TEST_F(SqliteStoreTest, DamagedLookingFileInUseByAnotherGameIsNotMovedAside) {
+    WriteFile(dir_.DbPath(), "not a save\n");
+    LockHolder other(dir_.path());
+    ASSERT_TRUE(other.holding());
+    MarkLog();
+    auto store = SqliteStore::Open(dir_.path());
+    EXPECT_NE(dynamic_cast<MemoryStore*>(store.get()), nullptr);
+    EXPECT_EQ(DamagedFiles(dir_.path()), std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(dir_.DbPath()), "not a save\n");
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("another copy of the game is using it"));
+
+    // Once that game has ended the file is moved aside as usual.
+    other.Kill();
+    store = OpenFileStore();
+    EXPECT_EQ(DamagedFiles(dir_.path()).size(), 1u);
 }
 
 }  // namespace

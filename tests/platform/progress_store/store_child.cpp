@@ -49,9 +49,11 @@ int32_t EnvInt(const char* name) {
         _exit(2);
     }
     if (int code = ExitCodeForErrors(); code != 0) _exit(code);
+    const char* keyVar = std::getenv("DEERHUNT_STORE_CHILD_KEY");
+    const std::string key = keyVar && *keyVar ? keyVar : "k";
     for (int32_t i = from; i < from + count; ++i) {
-        store->SetInt("k", i);
-        store->SetString("k.text", std::to_string(i));
+        store->SetInt(key, i);
+        store->SetString(key + ".text", std::to_string(i));
         if (!WriteLine(std::to_string(i) + "\n")) _exit(4);
     }
     store.reset();

@@ -39,6 +39,67 @@ private:
     std::string path_;
 };
 
+// A small tmpfs mounted on a fresh folder, to fill to its limit or make read-only (needs the
+// right to mount, as root has; mounted() says whether it worked). Unmounted at the end.
+class Tmpfs {
+public:
+    explicit Tmpfs(std::size_t bytes);
+    ~Tmpfs();
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string& path() const { return dir_.path(); }
+    // Writes a filler file until the file system is full, then frees it again.
+    void Fill();
+    void Free();
+    bool RemountReadOnly();
+
+private:
+    TempDir dir_;
+    bool mounted_ = false;
+};
+
+// An SQLite VFS over the default one whose writes fail with SQLITE_FULL while the disk is
+// "full": the stand-in for a full disk where no tmpfs can be mounted.
+class FullDiskVfs {
+public:
+    static const char* Name();  // registers the VFS on first use
+    static void SetFull(bool full);
+};
+
+// A disk that can be filled: a tmpfs when one can be mounted, else the folder of a TempDir
+// reached through FullDiskVfs. Pass vfs() in the store's options.
+class FullableDisk {
+public:
+    FullableDisk();
+    ~FullableDisk();
+    const std::string& path() const;
+    const char* vfs() const { return tmpfs_.mounted() ? nullptr : FullDiskVfs::Name(); }
+    bool real() const { return tmpfs_.mounted(); }
+    void Fill();
+    void Free();
+
+private:
+    Tmpfs tmpfs_;
+    TempDir fallback_;
+};
+
+// A child process (forked) holding the save folder lock of `dir` until it is destroyed, which
+// kills it with SIGKILL.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& dir);
+    ~LockHolder();
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool holding() const { return holding_; }
+    void Kill();
+
+private:
+    pid_t pid_ = -1;
+    bool holding_ = false;
+};
+
 // Error lines logged since line index `from`.
 std::vector<std::string> ErrorsSince(std::size_t from);
 // Names of the `progress.db.damaged-*` files in `dir`, sorted.
@@ -53,13 +114,14 @@ void RunSql(const std::string& path, const std::string& sql);
 std::string QueryText(const std::string& path, const std::string& sql);
 
 // The writer child: this test program re-executed with DEERHUNT_STORE_CHILD set, which opens
-// the store in `dir` and for i = from .. from+count-1 does SetInt("k", i) and
-// SetString("k.text", i), then writes the line "<i>\n" to its stdout (the pipe `out`).
+// the store in `dir` and for i = from .. from+count-1 does SetInt(key, i) and
+// SetString(key + ".text", i), then writes the line "<i>\n" to its stdout (the pipe `out`).
 struct WriterChild {
     pid_t pid = -1;
     int out = -1;
 };
-WriterChild SpawnWriter(const std::string& dir, int32_t from, int32_t count);
+WriterChild SpawnWriter(const std::string& dir, int32_t from, int32_t count,
+                        const std::string& key = "k");
 
 // Reads the acknowledgement lines of a writer child.
 class AckReader {

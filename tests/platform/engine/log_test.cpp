@@ -1,0 +1,113 @@
+// The log's kept lines, line numbers across dropped lines, and safe text for log lines.
+#include "platform/engine/log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Log;
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetEcho(false);
+        Log::Clear();
+    }
+    void TearDown() override {
+        Log::SetKeptLines(Log::kDefaultKeptLines);
+        Log::Clear();
+    }
+};
+
+TEST_F(LogTest, KeepsOnlyTheLastLinesButCountsThemAll) {
+    Log::SetKeptLines(3);
+    for (int i = 0; i < 10; ++i) Log::Debug("line " + std::to_string(i));
+    EXPECT_EQ(Log::Count(), 10u);
+    ASSERT_EQ(Log::Lines().size(), 3u);
+    EXPECT_EQ(Log::Lines().front().text, "line 7");
+    EXPECT_EQ(Log::Lines().back().text, "line 9");
+
+    struct Case {
+        std::string name;
+        std::size_t index;
+        const char* text;  // nullptr: no such kept line
+    };
+    for (const Case& c : {Case{"dropped", 6, nullptr}, Case{"oldest kept", 7, "line 7"},
+                          Case{"newest", 9, "line 9"}, Case{"not written yet", 10, nullptr}}) {
+        const engine::LogLine* line = Log::At(c.index);
+        if (!c.text) {
+            EXPECT_EQ(line, nullptr) << c.name;
+        } else {
+            ASSERT_NE(line, nullptr) << c.name;
+            EXPECT_EQ(line->text, c.text) << c.name;
+        }
+    }
+    EXPECT_TRUE(Log::Contains("line 8", 8));
+    EXPECT_FALSE(Log::Contains("line 8", 9));
+    EXPECT_FALSE(Log::Contains("line 2")) << "dropped lines are gone";
+    EXPECT_TRUE(Log::Contains("line 9", 2)) << "a mark before the kept lines searches them all";
+
+    // Shrinking drops the oldest at once; Clear starts the count again.
+    Log::SetKeptLines(1);
+    ASSERT_EQ(Log::Lines().size(), 1u);
+    EXPECT_EQ(Log::Lines().front().text, "line 9");
+    EXPECT_EQ(Log::Count(), 10u);
+    Log::SetKeptLines(0);
+    EXPECT_EQ(Log::KeptLines(), 1u) << "at least one line is kept";
+    Log::Clear();
+    EXPECT_EQ(Log::Count(), 0u);
+    EXPECT_TRUE(Log::Lines().empty());
+}
+
+TEST_F(LogTest, ALongSessionStaysWithinTheKeptLines) {
+    for (std::size_t i = 0; i < 3 * Log::kDefaultKeptLines; ++i) Log::Error("frame");
+    EXPECT_EQ(Log::Lines().size(), Log::kDefaultKeptLines);
+    EXPECT_EQ(Log::Count(), 3 * Log::kDefaultKeptLines);
+}
+
+TEST(PrintableTest, EscapesControlCharactersOnly) {
+    struct Case {
+        std::string name;
+        std::string text;
+        std::string printable;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "deer hunt 1.0", "deer hunt 1.0"},
+        {"newline forging a line", "a\n[error] forged", "a\\x0a[error] forged"},
+        {"carriage return", "a\rb", "a\\x0db"},
+        {"terminal escape", "\x1b[2Jclear", "\\x1b[2Jclear"},
+        {"delete", "a\x7f", "a\\x7f"},
+        {"nul", std::string("a\0b", 3), "a\\x00b"},
+        {"tab", "a\tb", "a\\x09b"},
+        {"bytes of UTF-8 stay", "Hirsch \xc3\xa4", "Hirsch \xc3\xa4"},
+        {"backslash stays", "a\\b", "a\\b"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine::Printable(c.text), c.printable) << c.name;
+}
+
+TEST(PrintableTest, UrlsLoseTheirCredentials) {
+    struct Case {
+        std::string name;
+        std::string url;
+        std::string printable;
+    };
+    const std::vector<Case> cases = {
+        {"no credentials", "https://example.com/a?b=c", "https://example.com/a?b=c"},
+        {"user and password", "https://u:p@example.com/a", "https://example.com/a"},
+        {"user only", "http://u@example.com", "http://example.com"},
+        {"password with an at sign", "https://u:p@q@example.com:8080/",
+         "https://example.com:8080/"},
+        {"empty credentials", "https://@example.com", "https://example.com"},
+        {"at sign in the path", "https://example.com/u@x", "https://example.com/u@x"},
+        {"at sign in the query", "https://example.com?u@x", "https://example.com?u@x"},
+        {"at sign in the fragment", "https://example.com#u@x", "https://example.com#u@x"},
+        {"no scheme", "u:p@example.com", "u:p@example.com"},
+        {"control characters too", "https://u:p@ex\nample.com", "https://ex\\x0aample.com"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine::PrintableUrl(c.url), c.printable) << c.name;
+}
+
+}  // namespace
