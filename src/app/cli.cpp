@@ -46,9 +46,14 @@ constexpr OptionInfo kOptions[] = {
     {"--seed", Kind::Value},    {"--fps", Kind::Value},    {"--save-dir", Kind::Value},
     {"--seconds", Kind::Value}, {"--script", Kind::Value},
 };
+// The addresses of the remote rating switch.
+constexpr OptionInfo kRateOptions[] = {{"--rate-switch-url", Kind::Value},
+                                       {"--rate-doc-url", Kind::Value}};
 
 const OptionInfo* Find(std::string_view name) {
     for (const OptionInfo& s : kOptions)
+        if (s.name == name) return &s;
+    for (const OptionInfo& s : kRateOptions)
         if (s.name == name) return &s;
     return nullptr;
 }
@@ -76,6 +81,10 @@ std::optional<CliError> Apply(Options& o, std::string_view name, std::string_vie
     } else if (name == "--script") {
         if (value.empty()) return Bad("--script needs a scenario file, got ''");
         o.script = value;
+    } else if (name == "--rate-switch-url") {
+        o.rateSwitchUrl = value;
+    } else if (name == "--rate-doc-url") {
+        o.rateDocUrl = value;
     }
     return std::nullopt;
 }
@@ -144,6 +153,10 @@ Options:
                     exit 0; frames are stepped as fast as possible, with no sleeping
   --script FILE     run the scenario FILE and exit with its status (0 passed, 1 an expectation
                     failed, 2 the file is malformed or unreadable)
+  --rate-switch-url URL   address the rating check asks whether the rate-us offers are on
+                    (its body is "true" or "false"; default empty: no request, offers off)
+  --rate-doc-url URL      plain-text document the reward panel reads; the offer is on while
+                    it contains "true" (default empty: no request, offer off)
 
 Both "--opt value" and "--opt=value" work. Without --seconds or --script the game runs until
 it is interrupted (Ctrl-C or SIGTERM end it cleanly with status 0) or no scene is left.
