@@ -50,6 +50,15 @@ using namespace menu_look;
 
 constexpr Rect kPopupRect{390, 190, 500, 300};
 constexpr Rect kPromptRect{340, 150, 600, 420};
+constexpr Color kShade{0, 0, 0, 0.55f};
+
+// A popup: a dimmed shade over the whole screen, so nothing under it takes a click while it is
+// shown, and its box at `box`; the popup's captions and buttons go on the shade, over the box.
+GameObject* Popup(GameObject* parent, const char* name, Rect box) {
+    GameObject* shade = Backdrop(parent, name, kFullScreen, kShade, "shade");
+    Backdrop(shade, "Box", box, kPopup, "popup");
+    return shade;
+}
 
 struct GunCard {
     const char* object;
@@ -306,10 +315,13 @@ void BuildLevelSelect(Menu& m) {
 // A purchase popup over the gun panel: its offer, a buy button and a close button.
 GameObject* PurchasePopup(GameObject* parent, const char* name, std::string offer,
                           std::vector<std::function<void()>> buy, std::function<void()> close) {
-    GameObject* popup = Backdrop(parent, name, kPopupRect, kPopup, "popup");
+    GameObject* popup = Popup(parent, name, kPopupRect);
     MenuLabel(popup, "Offer", {420, 230, 440, 120}, std::move(offer), 30);
     MenuButton(popup, "Buy", kPopupBuyRect, "BUY", kMoss, std::move(buy));
-    MenuButton(popup, "Close", kPopupCloseRect, "CLOSE", kRust, {std::move(close)});
+    // Close hides this popup itself too: with no gun selected the armoury's close only hides the
+    // all-guns popup.
+    MenuButton(popup, "Close", kPopupCloseRect, "CLOSE", kRust,
+               {ShowAction(popup, false), std::move(close)});
     popup->SetActive(false);
     return popup;
 }
@@ -410,14 +422,14 @@ void BuildStore(Menu& m) {
 
 // The popups of the main screen: too few coins, the rate-us prompt and the reward panels.
 void BuildPrompts(Menu& m) {
-    GameObject* noCoins = Backdrop(m.root, "YouDontHaveCoins", kPopupRect, kPopup, "popup");
+    GameObject* noCoins = Popup(m.root, "YouDontHaveCoins", kPopupRect);
     MenuLabel(noCoins, "Message", {420, 230, 440, 120}, "You don't have\nenough coins", 34);
     MenuButton(noCoins, "Ok", {550, 400, 180, 70}, "OK", kMoss,
                {Bind(m.sounds, &MyMenuanimationsound::ButtonSound), ShowAction(noCoins, false)});
     noCoins->SetActive(false);
     m.controller->YouDontHaveCoins = noCoins;
 
-    GameObject* prompt = Backdrop(m.root, "MainMenuRateUsPanel", kPromptRect, kPopup, "popup");
+    GameObject* prompt = Popup(m.root, "MainMenuRateUsPanel", kPromptRect);
     MenuLabel(prompt, "Question", {370, 190, 540, 120}, "Enjoying the hunt?\nRate us!", 36);
     MenuButton(prompt, "RateNow", {420, 440, 200, 80}, "RATE NOW", kMoss,
                {Bind(m.controller, &ButtonControll::SetRateUs)});
@@ -429,7 +441,7 @@ void BuildPrompts(Menu& m) {
 
     // The reward panel, switched remotely.
     rateUsToGetRidAds* reward = m.reward;
-    GameObject* panel = Backdrop(m.root, "RateUsPanel", kPromptRect, kPopup, "popup");
+    GameObject* panel = Popup(m.root, "RateUsPanel", kPromptRect);
     MenuLabel(panel, "Offer", {370, 190, 540, 120}, "Rate the game and\nget the RIFLE free!", 36);
     MenuButton(panel, "RateForRifle", {370, 440, 170, 80}, "RATE US", kMoss,
                {Bind(reward, &rateUsToGetRidAds::GetFreeGunForRateUs), ShowAction(panel, false)});
