@@ -366,7 +366,6 @@ void BuildStore(Menu& m) {
     }
 
     // Offers along the bottom, then the free-hawk strip.
-    GameObject* allGuns = nullptr;
     std::shared_ptr<Late> late = m.late;
     MenuButton(store, "AllGuns", {30, 500, 300, 80}, "ALL GUNS\n6000 coins", kMoss,
                {cardSound, [late] {
@@ -408,13 +407,14 @@ void BuildStore(Menu& m) {
         m.armoury->gunsPopups.push_back(popup);
         if (slot == 1) m.armoury->Gunbuypopup1 = popup;
     }
-    allGuns = PurchasePopup(store, "AllGunsPopup", "Buy ALL GUNS\nfor 6000 coins?",
-                            {cardSound, Bind(m.controller, &ButtonControll::PurchaseAllGunsByCoins),
-                             [armoury] {
-                                 if (armoury) armoury->CheckIFGunPurchased(6);
-                             },
-                             RefreshShop(m)},
-                            close);
+    GameObject* allGuns =
+        PurchasePopup(store, "AllGunsPopup", "Buy ALL GUNS\nfor 6000 coins?",
+                      {cardSound, Bind(m.controller, &ButtonControll::PurchaseAllGunsByCoins),
+                       [armoury] {
+                           if (armoury) armoury->CheckIFGunPurchased(6);
+                       },
+                       RefreshShop(m)},
+                      close);
     m.armoury->gunsPopups.push_back(allGuns);
     m.late->allGunsPopup = allGuns;
     store->SetActive(false);

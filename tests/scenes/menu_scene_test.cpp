@@ -185,8 +185,9 @@ TEST_F(MenuSceneTest, TheRewardOfferComesFromTheSwitchDocument) {
     EXPECT_EQ(Prefs::GetString("RateUs"), "true");
     EXPECT_EQ(engine::LinkOpener::Opened().back(), menu::Settings{}.otherGamePageUrl);
     EXPECT_FALSE(Shown("Menu/RateUsPanel"));
-    EXPECT_EQ(Unreachable("Menu/RateUsForGun"), "");
-    ExpectReachable(kMainScreen, "main screen under the badge");
+    std::vector<std::string> withBadge = kMainScreen;
+    withBadge.push_back("Menu/RateUsForGun");
+    ExpectReachable(withBadge, "main screen with the badge");
 
     // The next menu of the run does not ask again; the rated game hides the hawk offer.
     Load(scenes::kMenuIndex);
@@ -194,6 +195,25 @@ TEST_F(MenuSceneTest, TheRewardOfferComesFromTheSwitchDocument) {
     EXPECT_EQ(server.requests(), 1);
     EXPECT_FALSE(Shown("Menu/RateUsPanel"));
     ASSERT_NE(ClickAt("Menu/Armoury"), nullptr);
+    EXPECT_FALSE(Shown("Menu/Storepanel/FreeHawkOffer"));
+}
+
+TEST_F(MenuSceneTest, TheStoredOfferShowsBothRewardPanelsWithoutAskingAgain) {
+    Prefs::SetString("canShowRateUs", "true");
+    rateUsToGetRidAds::canDownload = false;  // a fetch finished earlier in this run
+    Load(scenes::kMenuIndex);
+    Frames(2);
+    ASSERT_TRUE(Shown("Menu/RateUsPanel"));
+    EXPECT_FALSE(Shown("Menu/RateUsForGun")) << "only a finished fetch shows the badge";
+    ASSERT_NE(ClickAt("Menu/RateUsPanel/Close"), nullptr);
+    ASSERT_NE(ClickAt("Menu/Armoury"), nullptr);
+    ASSERT_TRUE(Shown("Menu/Storepanel/FreeHawkOffer"));
+    std::vector<std::string> store = StoreButtons();
+    store.push_back("Menu/Storepanel/FreeHawkOffer/RateForHawk");
+    ExpectReachable(store, "gun panel with the hawk offer");
+    ASSERT_NE(ClickAt("Menu/Storepanel/FreeHawkOffer/RateForHawk"), nullptr);
+    EXPECT_EQ(Prefs::GetString("GunThreeBuyed"), "true");
+    EXPECT_EQ(TextAt("Menu/Storepanel/Hawk/Status"), "OWNED");
     EXPECT_FALSE(Shown("Menu/Storepanel/FreeHawkOffer"));
 }
 
