@@ -55,7 +55,7 @@ TEST_F(ButtonControllTest, CoinPurchasesTakeTheirPriceAtOrAboveItAndNothingBelow
             SetUp();
             const int balance = item.price + offset;
             Prefs::SetInt("DeerTotalcoin", balance);
-            (controller->*item.buy)();
+            Call(controller, item.buy);
             const bool bought = offset >= 0;
             const std::string what = std::string(item.name) + " with " + std::to_string(balance);
             EXPECT_EQ(Str(item.key), bought ? "true" : "<none>") << what;
@@ -187,7 +187,7 @@ TEST_F(ButtonControllTest, TheTwoRateHandlersEndDifferently) {
         controller->MainMenuRateUsPanel = prompt;
         controller->RateUSURL = "https://deerhunt.example/rate";
         Prefs::SetString("RateUs", before);
-        (controller->*rate)();
+        Call(controller, rate);
         EXPECT_EQ(Str("RateUs"), after) << name;
         EXPECT_EQ(Str("isRateUsShowing"), "false") << name;
         EXPECT_EQ(prompt->activeSelf(), !hidden) << name;

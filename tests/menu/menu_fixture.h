@@ -62,6 +62,11 @@ protected:
 
     static std::string Str(const char* key) { return progress::Prefs::GetString(key, "<none>"); }
     static int Int(const char* key) { return progress::Prefs::GetInt(key, 0); }
+    // Runs a handler of `target` taken from a table of cases.
+    template <class T>
+    static void Call(T* target, void (T::*handler)()) {
+        (target->*handler)();
+    }
     // True when a log line reads exactly `text`.
     static bool LoggedLine(std::string_view text) {
         for (const auto& line : engine::Log::Lines())

@@ -74,7 +74,7 @@ TEST_F(MyGunHandlerTest, DirectSelectionsChooseOnlyOwnedGuns) {
             SetUp();
             Prefs::SetString("GunSelectOne", "true");  // an earlier choice is lost either way
             if (*owned) Prefs::SetString(kOwnedKeys[c.slot - 1], owned);
-            (armoury->*c.select)();
+            Call(armoury, c.select);
             const bool isOwned = std::string(owned) == "true";
             EXPECT_EQ(Selected(), isOwned ? c.slot : -1) << c.log << " owned=" << owned;
             for (const char* key : kSelectKeys) EXPECT_NE(Str(key), "<none>") << key << c.log;

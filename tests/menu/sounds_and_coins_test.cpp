@@ -77,7 +77,7 @@ TEST_F(SoundsTest, EachButtonSoundPlaysItsClipOnceOnTheObjectsSource) {
                                  Case{&MyMenuanimationsound::MButtonSound, "mbtn"},
                                  Case{&MyMenuanimationsound::shootplay, "shoot"}}) {
         engine::Audio::Clear();
-        (sounds->*handler)();
+        Call(sounds, handler);
         ASSERT_EQ(engine::Audio::Played().size(), 1u) << clip;
         EXPECT_EQ(engine::Audio::Played()[0].clip, clip);
         EXPECT_TRUE(engine::Audio::Played()[0].oneShot) << clip;
