@@ -80,14 +80,15 @@ constexpr std::array<void (ButtonControll::*)(), 5> kGunPurchases = {
 struct World {
     const char* entry;  // the main screen's button
     const char* caption;
-    const char* panel;  // its mission panel
+    const char* missions;  // the entry's second line
+    const char* panel;     // its mission panel
     const char* title;
     const char* lock;  // the entry's lock icon, or nullptr
 };
 constexpr std::array<World, 3> kWorlds = {
-    {{"BigBuckWorld", "BIG BUCK\nmissions 1-10", "BigBuckLevelPanel", "BIG BUCK", nullptr},
-     {"RedStagWorld", "RED STAG\nmissions 11-20", "redDeerLevelPanel", "RED STAG", "RedStagLock"},
-     {"ReinDeerWorld", "REINDEER\nmissions 21-30", "reinDeerLevelPanel", "REINDEER",
+    {{"BigBuckWorld", "BIG BUCK", "missions 1-10", "BigBuckLevelPanel", "BIG BUCK", nullptr},
+     {"RedStagWorld", "RED STAG", "missions 11-20", "redDeerLevelPanel", "RED STAG", "RedStagLock"},
+     {"ReinDeerWorld", "REINDEER", "missions 21-30", "reinDeerLevelPanel", "REINDEER",
       "ReinDeerLock"}}};
 
 // Shows each gun card's price, or that the gun is owned, whenever the gun panel is shown and
@@ -189,13 +190,13 @@ void BuildMainScreen(Menu& m) {
     m.coins->allCoinTexts.push_back(MenuLabel(m.root, "Coins Label", {1000, 40, 260, 50}, "", 30));
 
     auto click = Bind(m.sounds, &MyMenuanimationsound::ButtonSound);
-    MenuButton(m.root, "SlowMotion", {380, 420, 240, 80}, "SLOW MOTION\n5 for 100 coins", kWood,
+    MenuButton(m.root, "SlowMotion", {380, 420, 240, 80}, "SLOW MO: 5 FOR 100", kWood,
                {click, Bind(m.controller, &ButtonControll::BuySlowMo), RefreshShop(m)});
     MenuButton(m.root, "Volume", {660, 420, 240, 80}, "VOLUME", kWood,
                {click, Bind(m.controller, &ButtonControll::playvolumeanimation)});
     // The rate-for-a-gun badge, shown while the remote switch says the offer is on.
-    Button* badge = MenuButton(m.root, "RateUsForGun", {940, 420, 240, 80}, "FREE RIFLE\nrate us",
-                               kRust, {click, Bind(m.lone, &CallRateUsFunc::GetFreeGunForRateUs)});
+    Button* badge = MenuButton(m.root, "RateUsForGun", {940, 420, 240, 80}, "FREE RIFLE", kRust,
+                               {click, Bind(m.lone, &CallRateUsFunc::GetFreeGunForRateUs)});
     badge->gameObject().SetActive(false);
     m.reward->RateUsForGun = &badge->gameObject();
 
@@ -268,6 +269,9 @@ void BuildEntries(Menu& m) {
         };
         Button* entry = MenuButton(m.root, kWorlds[w].entry, kWorldEntryRects[w],
                                    kWorlds[w].caption, kMoss, {sound, open});
+        const Rect r = kWorldEntryRects[w];
+        MenuLabel(&entry->gameObject(), "Missions", {r.x, r.y + r.height - 60, r.width, 40},
+                  kWorlds[w].missions, 24);
         if (kWorlds[w].lock) {
             GameObject* lock = Backdrop(&entry->gameObject(), kWorlds[w].lock, kWorldEntryRects[w],
                                         kLock, "padlock");
@@ -367,13 +371,13 @@ void BuildStore(Menu& m) {
 
     // Offers along the bottom, then the free-hawk strip.
     std::shared_ptr<Late> late = m.late;
-    MenuButton(store, "AllGuns", {30, 500, 300, 80}, "ALL GUNS\n6000 coins", kMoss,
+    MenuButton(store, "AllGuns", {30, 500, 300, 80}, "ALL GUNS: 6000", kMoss,
                {cardSound, [late] {
                     if (late->allGunsPopup) late->allGunsPopup->SetActive(true);
                 }});
-    MenuButton(store, "NoAds", {350, 500, 300, 80}, "NO ADS\n700 coins", kMoss,
+    MenuButton(store, "NoAds", {350, 500, 300, 80}, "NO ADS: 700", kMoss,
                {cardSound, Bind(m.controller, &ButtonControll::RemoveadsByCoins), RefreshShop(m)});
-    MenuButton(store, "SlowMotion", {670, 500, 300, 80}, "SLOW MOTION\n5 for 100 coins", kMoss,
+    MenuButton(store, "SlowMotion", {670, 500, 300, 80}, "SLOW MO: 5 FOR 100", kMoss,
                {cardSound, Bind(m.controller, &ButtonControll::BuySlowMo), RefreshShop(m)});
     MenuButton(store, "Back", {990, 500, 260, 80}, "BACK", kRust,
                {Bind(m.sounds, &MyMenuanimationsound::MButtonSound), ShowAction(store, false)});
@@ -401,14 +405,14 @@ void BuildStore(Menu& m) {
             if (armoury) armoury->CheckIFGunPurchased(slot);
         };
         GameObject* popup = PurchasePopup(store, (std::string(card.object) + "Popup").c_str(),
-                                          std::string("Buy the ") + card.caption + "\nfor " +
+                                          std::string("Buy the ") + card.caption + " for " +
                                               std::to_string(card.price) + " coins?",
                                           {cardSound, buy, reselect, RefreshShop(m)}, close);
         m.armoury->gunsPopups.push_back(popup);
         if (slot == 1) m.armoury->Gunbuypopup1 = popup;
     }
     GameObject* allGuns =
-        PurchasePopup(store, "AllGunsPopup", "Buy ALL GUNS\nfor 6000 coins?",
+        PurchasePopup(store, "AllGunsPopup", "Buy ALL GUNS for 6000 coins?",
                       {cardSound, Bind(m.controller, &ButtonControll::PurchaseAllGunsByCoins),
                        [armoury] {
                            if (armoury) armoury->CheckIFGunPurchased(6);
@@ -423,14 +427,14 @@ void BuildStore(Menu& m) {
 // The popups of the main screen: too few coins, the rate-us prompt and the reward panels.
 void BuildPrompts(Menu& m) {
     GameObject* noCoins = Popup(m.root, "YouDontHaveCoins", kPopupRect);
-    MenuLabel(noCoins, "Message", {420, 230, 440, 120}, "You don't have\nenough coins", 34);
+    MenuLabel(noCoins, "Message", {420, 230, 440, 120}, "Not enough coins!", 34);
     MenuButton(noCoins, "Ok", {550, 400, 180, 70}, "OK", kMoss,
                {Bind(m.sounds, &MyMenuanimationsound::ButtonSound), ShowAction(noCoins, false)});
     noCoins->SetActive(false);
     m.controller->YouDontHaveCoins = noCoins;
 
     GameObject* prompt = Popup(m.root, "MainMenuRateUsPanel", kPromptRect);
-    MenuLabel(prompt, "Question", {370, 190, 540, 120}, "Enjoying the hunt?\nRate us!", 36);
+    MenuLabel(prompt, "Question", {370, 190, 540, 120}, "Enjoying the hunt? Rate us!", 36);
     MenuButton(prompt, "RateNow", {420, 440, 200, 80}, "RATE NOW", kMoss,
                {Bind(m.controller, &ButtonControll::SetRateUs)});
     MenuButton(prompt, "Later", {660, 440, 200, 80}, "LATER", kRust,
@@ -442,7 +446,7 @@ void BuildPrompts(Menu& m) {
     // The reward panel, switched remotely.
     rateUsToGetRidAds* reward = m.reward;
     GameObject* panel = Popup(m.root, "RateUsPanel", kPromptRect);
-    MenuLabel(panel, "Offer", {370, 190, 540, 120}, "Rate the game and\nget the RIFLE free!", 36);
+    MenuLabel(panel, "Offer", {370, 190, 540, 120}, "Rate us: get the RIFLE free!", 36);
     MenuButton(panel, "RateForRifle", {370, 440, 170, 80}, "RATE US", kMoss,
                {Bind(reward, &rateUsToGetRidAds::GetFreeGunForRateUs), ShowAction(panel, false)});
     MenuButton(panel, "StoreApp", {555, 440, 170, 80}, "IN STORE", kMoss,
