@@ -105,6 +105,20 @@ constexpr OptionInfo kOptions[] = {
          o.script = value;
          return std::nullopt;
      }},
+    {"--rate-switch-url", "URL",
+     "address the rating check asks whether the rate-us offers are on (its body\n"
+     "is \"true\" or \"false\"; default empty: no request, offers off)",
+     [](Options& o, std::string_view value) -> std::optional<CliError> {
+         o.rateSwitchUrl = value;
+         return std::nullopt;
+     }},
+    {"--rate-doc-url", "URL",
+     "plain-text document the reward panel reads; the offer is on while it\n"
+     "contains \"true\" (default empty: no request, offer off)",
+     [](Options& o, std::string_view value) -> std::optional<CliError> {
+         o.rateDocUrl = value;
+         return std::nullopt;
+     }},
 };
 
 const OptionInfo* Find(std::string_view name) {
@@ -120,7 +134,9 @@ std::string OptionLines() {
     for (const OptionInfo& option : kOptions) {
         std::string head = "  " + std::string(option.name);
         if (!option.value.empty()) head += " " + std::string(option.value);
-        head.resize(std::max(head.size() + 1, kHelpColumn), ' ');
+        // A name too long for the column puts its help on the next line.
+        if (head.size() + 1 > kHelpColumn) head += "\n";
+        head.resize(head.back() == '\n' ? head.size() + kHelpColumn : kHelpColumn, ' ');
         out += head;
         for (char c : option.help) {
             out += c;

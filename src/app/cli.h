@@ -20,6 +20,8 @@ struct Options {
     std::string saveDir;            // empty: progress::DefaultSaveDir()
     std::optional<double> seconds;  // absent: run until stopped
     std::string script;             // empty: no scenario
+    std::string rateSwitchUrl;      // the rating bridge's switch address; empty: no request
+    std::string rateDocUrl;         // the reward panel's switch document; empty: no request
 };
 
 // A command line that cannot be run: `message` is one line for stderr, `exitCode` the status.

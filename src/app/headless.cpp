@@ -4,6 +4,7 @@
 #include <csignal>
 #include <limits>
 
+#include "menu/menu_settings.h"
 #include "platform/engine/engine.h"
 #include "platform/progress_store/progress_store.h"
 #include "scenes/build_list.h"
@@ -34,6 +35,9 @@ StartResult StartUp(const Options& options) {
                            FolderLock().message());
     progress::Prefs::Use(progress::SqliteStore::Open(dir));
     scenes::Install();
+    // The menu side's switch addresses, read by the bridge and menu builders.
+    menu::CurrentSettings().rateSwitchUrl = options.rateSwitchUrl;
+    menu::CurrentSettings().rateDocUrl = options.rateDocUrl;
     engine::Random::InitState(options.seed);
     if (!options.headless) engine::Log::Debug("no display backend in this build: running headless");
     return {};

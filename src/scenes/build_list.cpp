@@ -2,6 +2,8 @@
 
 #include "ads/ad_manager.h"
 #include "platform/engine/engine.h"
+#include "scenes/bridge_scene.h"
+#include "scenes/menu_scene.h"
 #include "scenes/mission_scene.h"
 #include "scenes/results_scene.h"
 
@@ -24,11 +26,14 @@ engine::SceneEntry WithAdController(int index, const char* name) {
 }  // namespace
 
 std::vector<engine::SceneEntry> BuildList() {
-    return {
-        WithAdController(0, "IntroCinematic"), Placeholder(1, "Splash"),
-        Placeholder(2, "RateCheck"),           WithAdController(3, "MainMenu"),
-        MissionSceneEntry(WorldOne()),         MissionSceneEntry(WorldTwo()),
-        MissionSceneEntry(WorldThree()),       {kResultsIndex, kResultsName, BuildResultsScene}};
+    return {WithAdController(0, "IntroCinematic"),
+            Placeholder(1, "Splash"),
+            {kBridgeIndex, kBridgeName, BuildBridgeScene},
+            {kMenuIndex, kMenuName, BuildMenuScene},
+            MissionSceneEntry(WorldOne()),
+            MissionSceneEntry(WorldTwo()),
+            MissionSceneEntry(WorldThree()),
+            {kResultsIndex, kResultsName, BuildResultsScene}};
 }
 
 void Install() { engine::SceneManager::SetBuildList(BuildList()); }

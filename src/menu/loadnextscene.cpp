@@ -1,0 +1,45 @@
+#include "menu/loadnextscene.h"
+
+#include "menu/menu_common.h"
+#include "mission/progress_keys.h"
+#include "platform/engine/link_opener.h"
+#include "platform/engine/time.h"
+#include "platform/progress_store/prefs.h"
+
+using progress::Prefs;
+
+namespace {
+constexpr std::string_view kName = "loadnextscene";
+}  // namespace
+
+void loadnextscene::Start() {
+    engine::Time::timeScale = 1;
+    menu::SetShown(loadingSceen, kName, "loadingSceen", true);
+    StartCoroutine(CheckRateSwitch());
+}
+
+void loadnextscene::OnDestroy() {
+    if (request_) request_->Cancel();
+}
+
+std::optional<std::string_view> loadnextscene::FlagFor(std::string_view body) {
+    if (body.empty() || body == keys::kFalse) return keys::kFalse;
+    if (body == keys::kTrue) return keys::kTrue;
+    return std::nullopt;
+}
+
+engine::Routine loadnextscene::CheckRateSwitch() {
+    request_ = menu::StartSwitchRequest(kName, switchUrl, requestTimeoutSeconds);
+    co_await menu::SwitchAnswered(request_);
+    const std::string body = menu::SwitchBody(request_);
+    request_.reset();
+    if (auto flag = FlagFor(body)) Prefs::SetString(keys::kCanShowRateUs, *flag);
+    co_await engine::WaitForSeconds(kMenuDelay);
+    menu::SetShown(loadingSceen, kName, "loadingSceen", true);
+    engine::SceneManager::LoadScene(kMenuIndex);
+}
+
+void loadnextscene::RateUs() {
+    Prefs::SetString(keys::kGunTwoBuyed, keys::kTrue);
+    engine::LinkOpener::Open(storePageURL);
+}

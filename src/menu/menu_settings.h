@@ -1,0 +1,37 @@
+#pragma once
+// Run-wide settings of the menu side: the two addresses of the remote rating switch, the time
+// limit of their requests and the store and social links the menu opens. The command line sets
+// them once at start-up (the headless runner, the scenario runner and the window all start
+// through it); the menu and bridge builders copy them into their components.
+#include <string>
+
+#include "platform/engine/web_request.h"
+
+namespace menu {
+
+struct Settings {
+    // Address whose body is the bare word "true" or "false" (the bridge's switch); empty: the
+    // check counts as a failed request at once.
+    std::string rateSwitchUrl;
+    // Plain-text document that contains "true" while the reward offer is on (the reward panel's
+    // switch); empty: a failed request at once.
+    std::string rateDocUrl;
+    // Whole-transfer time limit of both requests, in seconds of real time (the engine's limit).
+    double requestTimeoutSeconds = engine::WebRequestOptions{}.timeoutSeconds;
+
+    // The game's own pages: its store page on the web and in the store application's link
+    // scheme, the maker's page of games, another of the maker's games and the social page.
+    std::string gamePageUrl = "https://deerhunt.example/store/deer-hunt";
+    std::string gameStoreAppUrl = "market://details?id=example.deerhunt.sniper";
+    std::string developerPageUrl = "https://deerhunt.example/store/games";
+    std::string otherGamePageUrl = "https://deerhunt.example/store/deer-hunt-winter";
+    std::string socialPageUrl = "https://deerhunt.example/community";
+};
+
+// The settings of this run; `CurrentSettings() = {}` puts the defaults back (tests).
+inline Settings& CurrentSettings() {
+    static Settings settings;
+    return settings;
+}
+
+}  // namespace menu

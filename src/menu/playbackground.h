@@ -1,0 +1,14 @@
+#pragma once
+// Starts the menu's background track on request.
+#include "platform/engine/audio.h"
+#include "platform/engine/engine.h"
+
+class playbackground : public engine::Component {
+public:
+    // Scene settings: the track and the source that plays it.
+    engine::ClipRef myaudio;
+    engine::Ref<engine::AudioSource> mysource;
+
+    // Button handler: logs "lets play", plays the track and sets the volume to 1.
+    void Letsplay();
+};

@@ -1,0 +1,7 @@
+#include "menu/sound_off.h"
+
+#include "mission/progress_keys.h"
+
+void SoundOFf::Update() {
+    if (Clip) Clip->mute = keys::IsFlagSet(keys::kMusicOff);
+}

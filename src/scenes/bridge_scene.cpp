@@ -1,0 +1,41 @@
+#include "scenes/bridge_scene.h"
+
+#include "menu/loadnextscene.h"
+#include "menu/menu_settings.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/renderer.h"
+#include "platform/engine/ui.h"
+#include "presentation/myloadingscreen.h"
+#include "scenes/menu_widgets.h"
+#include "scenes/ui_builders.h"
+
+namespace scenes {
+
+using engine::GameObject;
+
+using namespace menu_look;
+
+void BuildBridgeScene() {
+    const menu::Settings& settings = menu::CurrentSettings();
+    GameObject* root = Backdrop(nullptr, kBridgeName, kFullScreen, kForest, "menu_forest");
+    root->AddComponent<engine::SceneLook>()->background = kForest;
+    MenuLabel(root, "Title", {340, 120, 600, 100}, "DEER HUNT", 64);
+
+    // The loading screen: shown by the bridge, its label cycles on its own.
+    GameObject* screen = GameObject::Create("LoadingScreen", root);
+    auto* dots = screen->AddComponent<myloadingscreen>();
+    dots->loading_txt = MenuLabel(screen, "Loading", {540, 340, 200, 50}, "LOADING", 34);
+    screen->SetActive(false);
+
+    auto* bridge = root->AddComponent<loadnextscene>();
+    bridge->loadingSceen = screen;
+    bridge->switchUrl = settings.rateSwitchUrl;
+    bridge->requestTimeoutSeconds = settings.requestTimeoutSeconds;
+    bridge->storePageURL = settings.gamePageUrl;
+
+    // The rate offer along the bottom, clear of the loading label.
+    MenuButton(root, "RateForDragnov", {440, 560, 400, 90}, "RATE US: FREE DRAGNOV", kMoss,
+               {Bind(bridge, &loadnextscene::RateUs)});
+}
+
+}  // namespace scenes

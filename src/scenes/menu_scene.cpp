@@ -1,0 +1,499 @@
+#include "scenes/menu_scene.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ads/ad_manager.h"
+#include "menu/button_controll.h"
+#include "menu/call_rate_us_func.h"
+#include "menu/coin_handler.h"
+#include "menu/get_free_gun.h"
+#include "menu/level_select_script.h"
+#include "menu/menu_settings.h"
+#include "menu/my_gun_handler.h"
+#include "menu/my_menuanimationsound.h"
+#include "menu/playbackground.h"
+#include "menu/rate_us_to_get_rid_ads.h"
+#include "menu/sound_off.h"
+#include "menu/special_offer.h"
+#include "mission/progress_keys.h"
+#include "platform/engine/animation.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/renderer.h"
+#include "platform/progress_store/prefs.h"
+#include "presentation/menuloading.h"
+#include "scenes/menu_widgets.h"
+#include "scenes/ui_builders.h"
+
+namespace scenes {
+
+using engine::Button;
+using engine::Color;
+using engine::GameObject;
+using engine::Rect;
+using engine::Ref;
+
+Rect MissionButtonRect(int k) {
+    return {140.0f + 210.0f * static_cast<float>(k % 5), k < 5 ? 190.0f : 370.0f, 180, 140};
+}
+Rect GunCardRect(int slot) { return {30.0f + 205.0f * static_cast<float>(slot), 130, 195, 260}; }
+Rect HuntButtonRect(int slot) { return {30.0f + 205.0f * static_cast<float>(slot), 405, 195, 70}; }
+
+namespace {
+
+using namespace menu_look;
+
+constexpr Rect kPopupRect{390, 190, 500, 300};
+constexpr Rect kPromptRect{340, 150, 600, 420};
+constexpr Color kShade{0, 0, 0, 0.55f};
+
+// A popup: a dimmed shade over the whole screen, so nothing under it takes a click while it is
+// shown, and its box at `box`; the popup's captions and buttons go on the shade, over the box.
+GameObject* Popup(GameObject* parent, const char* name, Rect box) {
+    GameObject* shade = Backdrop(parent, name, kFullScreen, kShade, "shade");
+    Backdrop(shade, "Box", box, kPopup, "popup");
+    return shade;
+}
+
+struct GunCard {
+    const char* object;
+    const char* caption;
+    int price;  // 0: always owned
+};
+constexpr std::array<GunCard, 6> kGunCards = {
+    {{"DefaultGun", "HUNTER", 0},
+     {"Rifle", "RIFLE", ButtonControll::kRiflePrice},
+     {"Dragnov", "DRAGNOV", ButtonControll::kDragnovPrice},
+     {"Hawk", "HAWK", ButtonControll::kHawkPrice},
+     {"Mk14", "MK14", ButtonControll::kMk14Price},
+     {"MiniGun", "MINI GUN", ButtonControll::kMiniGunPrice}}};
+constexpr std::array<void (ButtonControll::*)(), 5> kGunPurchases = {
+    &ButtonControll::PurchaseGun1ByCoinsPackOne, &ButtonControll::PurchaseGun2ByCoinsPackTwo,
+    &ButtonControll::PurchaseGun3ByCoinsPackThree, &ButtonControll::PurchaseGun4ByCoinsPackFour,
+    &ButtonControll::PurchaseGun5ByCoinsPackFive};
+
+struct World {
+    const char* entry;  // the main screen's button
+    const char* caption;
+    const char* missions;  // the entry's second line
+    const char* panel;     // its mission panel
+    const char* title;
+    const char* lock;  // the entry's lock icon, or nullptr
+};
+constexpr std::array<World, 3> kWorlds = {
+    {{"BigBuckWorld", "BIG BUCK", "missions 1-10", "BigBuckLevelPanel", "BIG BUCK", nullptr},
+     {"RedStagWorld", "RED STAG", "missions 11-20", "redDeerLevelPanel", "RED STAG", "RedStagLock"},
+     {"ReinDeerWorld", "REINDEER", "missions 21-30", "reinDeerLevelPanel", "REINDEER",
+      "ReinDeerLock"}}};
+
+// Shows each gun card's price, or that the gun is owned, whenever the gun panel is shown and
+// after every purchase.
+class GunCardLabels : public engine::Component {
+public:
+    std::array<Ref<engine::Text>, 6> status;
+
+    void OnEnable() override { Refresh(); }
+    void Refresh() {
+        for (int slot = 0; slot < 6; ++slot) {
+            if (!status[slot]) continue;
+            const bool owned = slot == 0 || keys::IsFlagSet(keys::GunBuyedKey(slot), keys::kFalse);
+            status[slot]->text =
+                owned ? std::string("OWNED") : std::to_string(kGunCards[slot].price) + " coins";
+        }
+    }
+};
+
+// Objects that buttons built earlier reach once later steps have built them.
+struct Late {
+    Ref<GameObject> levelSelect;
+    std::array<Ref<GameObject>, 3> worldPanels;
+    Ref<GameObject> store;
+    Ref<GameObject> allGunsPopup;
+    Ref<GunCardLabels> cards;
+};
+
+// What the builder's steps hand on to the next.
+struct Menu {
+    std::shared_ptr<Late> late;
+    GameObject* root = nullptr;
+    ButtonControll* controller = nullptr;
+    MyGunHandler* armoury = nullptr;
+    CoinHandler* coins = nullptr;
+    MyMenuanimationsound* sounds = nullptr;
+    LevelSelectScript* levels = nullptr;
+    GameObject* store = nullptr;
+    GunCardLabels* cards = nullptr;
+    rateUsToGetRidAds* reward = nullptr;
+    CallRateUsFunc* lone = nullptr;
+};
+
+// The coin labels and the armoury's label show the balance again, and the gun cards their state.
+std::function<void()> RefreshShop(const Menu& m) {
+    auto labels = Bind(m.coins, &CoinHandler::refreshCoinTexts);
+    auto bare = Bind(m.armoury, &MyGunHandler::usercoin);
+    std::shared_ptr<Late> late = m.late;
+    return [labels, bare, late] {
+        labels();
+        bare();
+        if (late->cards) late->cards->Refresh();
+    };
+}
+
+void BuildControllers(Menu& m) {
+    const menu::Settings& settings = menu::CurrentSettings();
+    GameObject* controllers = GameObject::Create("Controllers", m.root);
+    m.controller = controllers->AddComponent<ButtonControll>();
+    m.controller->RateUSURL = settings.gamePageUrl;
+    m.controller->storePageURL = settings.gamePageUrl;
+    m.controller->moreGamesURL = settings.developerPageUrl;
+    m.armoury = controllers->AddComponent<MyGunHandler>();
+    m.coins = controllers->AddComponent<CoinHandler>();
+
+    GameObject* soundObject = GameObject::Create("MenuSounds", m.root);
+    auto* buttonSource = soundObject->AddComponent<engine::AudioSource>();
+    m.sounds = soundObject->AddComponent<MyMenuanimationsound>();
+    m.sounds->Btn_Sound = engine::MakeClip("Btn_Sound", 0.2f);
+    m.sounds->LBtn_Sound = engine::MakeClip("LBtn_Sound", 0.2f);
+    m.sounds->RBtn_Sound = engine::MakeClip("RBtn_Sound", 0.3f);
+    m.sounds->WBtn_Sound = engine::MakeClip("WBtn_Sound", 0.2f);
+    m.sounds->MBtn_Sound = engine::MakeClip("MBtn_Sound", 0.2f);
+    m.sounds->shoot_playSound = engine::MakeClip("shoot_playSound", 0.6f);
+    m.sounds->socialURL = settings.socialPageUrl;
+
+    // The background music plays from the start, muted while "MusicOff" reads "true".
+    GameObject* musicObject = GameObject::Create("Music", m.root);
+    auto* music = musicObject->AddComponent<engine::AudioSource>();
+    music->clip = engine::MakeClip("MenuMusic", 60);
+    music->loop = true;
+    music->playOnAwake = true;
+    musicObject->AddComponent<SoundOFf>()->Clip = music;
+    m.controller->speakers = {music, buttonSource};
+
+    // The rate-us rewards: the remotely switched reward panel and the lone rifle reward.
+    m.reward = controllers->AddComponent<rateUsToGetRidAds>();
+    m.reward->documentUrl = settings.rateDocUrl;
+    m.reward->requestTimeoutSeconds = settings.requestTimeoutSeconds;
+    m.reward->RateUSURL = settings.otherGamePageUrl;
+    m.reward->storeAppURL = settings.gameStoreAppUrl;
+    m.lone = controllers->AddComponent<CallRateUsFunc>();
+    m.lone->RateUSURL = settings.gamePageUrl;
+}
+
+// Title, coin label, the general buttons, the volume slider and the footer of links.
+void BuildMainScreen(Menu& m) {
+    MenuLabel(m.root, "Title", {340, 40, 600, 90}, "DEER HUNT", 64);
+    m.coins->allCoinTexts.push_back(MenuLabel(m.root, "Coins Label", {1000, 40, 260, 50}, "", 30));
+
+    auto click = Bind(m.sounds, &MyMenuanimationsound::ButtonSound);
+    MenuButton(m.root, "SlowMotion", {380, 420, 240, 80}, "SLOW MO: 5 FOR 100", kWood,
+               {click, Bind(m.controller, &ButtonControll::BuySlowMo), RefreshShop(m)});
+    MenuButton(m.root, "Volume", {660, 420, 240, 80}, "VOLUME", kWood,
+               {click, Bind(m.controller, &ButtonControll::playvolumeanimation)});
+    // The rate-for-a-gun badge, shown while the remote switch says the offer is on.
+    Button* badge = MenuButton(m.root, "RateUsForGun", {940, 420, 240, 80}, "FREE RIFLE", kRust,
+                               {click, Bind(m.lone, &CallRateUsFunc::GetFreeGunForRateUs)});
+    badge->gameObject().SetActive(false);
+    m.reward->RateUsForGun = &badge->gameObject();
+
+    struct Link {
+        const char* name;
+        const char* caption;
+        std::function<void()> action;
+    };
+    const Link links[] = {
+        {"RateUs", "RATE US", Bind(m.controller, &ButtonControll::RateUs)},
+        {"StorePage", "STORE PAGE", Bind(m.controller, &ButtonControll::MenuRateUs)},
+        {"MoreGames", "MORE GAMES", Bind(m.controller, &ButtonControll::OnMoreGames)},
+        {"Leaderboard", "LEADERBOARD", Bind(m.controller, &ButtonControll::OnLeaderBoard)},
+        {"Share", "SHARE", Bind(m.sounds, &MyMenuanimationsound::Share)},
+    };
+    for (int i = 0; i < 5; ++i)
+        MenuButton(m.root, links[i].name, {60.0f + 240.0f * static_cast<float>(i), 620, 200, 70},
+                   links[i].caption, kMoss, {click, links[i].action});
+
+    // The volume slider with the music buttons, shown and hidden by the opening and closing
+    // clips of the volume animation.
+    GameObject* volume = GameObject::Create("VolumePanel", m.root);
+    auto* slider = GameObject::Create("VolumeSlider", volume)->AddComponent<engine::Slider>();
+    slider->rect = {560, 520, 320, 50};
+    slider->SetValueWithoutNotify(1);
+    Ref<ButtonControll> controller(m.controller);
+    slider->AddListener([controller](float v) {
+        if (controller) controller->OnVolumeChnage(v);
+    });
+    auto* music = m.root->FindChild("Music");
+    auto* background = music->AddComponent<playbackground>();
+    background->mysource = music->GetComponent<engine::AudioSource>();
+    background->myaudio = background->mysource->clip;
+    MenuButton(volume, "MusicOn", {900, 520, 160, 50}, "MUSIC ON", kMoss,
+               {[] { progress::Prefs::SetString(keys::kMusicOff, keys::kFalse); },
+                Bind(background, &playbackground::Letsplay)});
+    MenuButton(volume, "MusicOff", {1080, 520, 160, 50}, "MUSIC OFF", kRust,
+               {[] { progress::Prefs::SetString(keys::kMusicOff, keys::kTrue); }});
+    volume->SetActive(false);
+
+    auto* animator = GameObject::Create("VolumeAnimation", m.root);
+    auto* animation = animator->AddComponent<engine::Animation>();
+    animation->playAutomatically = false;
+    animation->AddClip(m.controller->openslider, 0.3f, false);
+    animation->AddClip(m.controller->closedlider, 0.3f, false);
+    animation->AddEvent(m.controller->openslider, 0, ShowAction(volume, true));
+    animation->AddEvent(m.controller->closedlider, 0.3f, ShowAction(volume, false));
+    m.controller->playbtnanimation = animation;
+}
+
+// The world entries with their lock icons and the armoury entry. Their panels are built later
+// (so that they are drawn over the main screen) and reached through `m.late`.
+void BuildEntries(Menu& m) {
+    auto* offer = m.root->FindChild("Controllers")->AddComponent<SpecialOffer>();
+    auto sound = Bind(m.sounds, &MyMenuanimationsound::RDButtonSound);
+    Ref<MyGunHandler> armoury(m.armoury);
+    std::shared_ptr<Late> late = m.late;
+    for (int w = 0; w < 3; ++w) {
+        // Shows the level select (a chosen mission hides it) and only this world's panel.
+        auto open = [late, armoury, w] {
+            if (late->levelSelect) late->levelSelect->SetActive(true);
+            for (int other = 0; other < 3; ++other)
+                if (other != w && late->worldPanels[other])
+                    late->worldPanels[other]->SetActive(false);
+            if (w == 0) {
+                if (late->worldPanels[0]) late->worldPanels[0]->SetActive(true);
+            } else if (armoury) {
+                w == 1 ? armoury->UnlockSecondWorld() : armoury->UnlockThirdWorld();
+            }
+        };
+        Button* entry = MenuButton(m.root, kWorlds[w].entry, kWorldEntryRects[w],
+                                   kWorlds[w].caption, kMoss, {sound, open});
+        const Rect r = kWorldEntryRects[w];
+        MenuLabel(&entry->gameObject(), "Missions", {r.x, r.y + r.height - 60, r.width, 40},
+                  kWorlds[w].missions, 24);
+        if (kWorlds[w].lock) {
+            GameObject* lock = Backdrop(&entry->gameObject(), kWorlds[w].lock, kWorldEntryRects[w],
+                                        kLock, "padlock");
+            (w == 1 ? offer->RedStagLock : offer->ReinDeerLock) = lock;
+        }
+    }
+    MenuButton(m.root, "Armoury", {100, 420, 240, 80}, "ARMOURY", kWood,
+               {Bind(m.sounds, &MyMenuanimationsound::ButtonSound),
+                [late] {
+                    if (late->store) late->store->SetActive(true);
+                },
+                RefreshShop(m)});
+}
+
+// The level select over the main screen: one panel per world with its ten mission buttons.
+void BuildLevelSelect(Menu& m) {
+    GameObject* select = GameObject::Create("LevelSelect", m.root);
+    auto* levels = select->AddComponent<LevelSelectScript>();
+    auto levelSound = Bind(m.sounds, &MyMenuanimationsound::LButtonSound);
+    auto back = Bind(m.sounds, &MyMenuanimationsound::MButtonSound);
+    m.late->levelSelect = select;
+    for (int w = 0; w < 3; ++w) {
+        GameObject* panel = Backdrop(select, kWorlds[w].panel, kFullScreen, kForest, "forest");
+        MenuLabel(panel, "Title", {340, 50, 600, 90}, kWorlds[w].title, 56);
+        for (int k = 0; k < LevelSelectScript::kButtonsPerWorld; ++k) {
+            const int mission = w * LevelSelectScript::kButtonsPerWorld + k + 1;
+            const std::string name = "Mission" + std::to_string(mission);
+            Button* button =
+                MenuButton(panel, name.c_str(), MissionButtonRect(k), "", kWood, {levelSound});
+            GameObject& g = button->gameObject();
+            MenuLabel(&g, "Number", MissionButtonRect(k), "MISSION " + std::to_string(mission), 30);
+            Backdrop(&g, "Lock", MissionButtonRect(k), kLock, "padlock");
+            levels->levels.push_back(&g);
+        }
+        MenuButton(panel, "Back", {40, 620, 200, 70}, "BACK", kRust,
+                   {back, ShowAction(panel, false)});
+        panel->SetActive(false);
+        m.late->worldPanels[w] = panel;
+    }
+    m.armoury->redDeerLevelPanel = m.late->worldPanels[1];
+    m.armoury->reinDeerLevelPanel = m.late->worldPanels[2];
+    m.levels = levels;
+}
+
+// A purchase popup over the gun panel: its offer, a buy button and a close button.
+GameObject* PurchasePopup(GameObject* parent, const char* name, std::string offer,
+                          std::vector<std::function<void()>> buy, std::function<void()> close) {
+    GameObject* popup = Popup(parent, name, kPopupRect);
+    MenuLabel(popup, "Offer", {420, 230, 440, 120}, std::move(offer), 30);
+    MenuButton(popup, "Buy", kPopupBuyRect, "BUY", kMoss, std::move(buy));
+    // Close hides this popup itself too: with no gun selected the armoury's close only hides the
+    // all-guns popup.
+    MenuButton(popup, "Close", kPopupCloseRect, "CLOSE", kRust,
+               {ShowAction(popup, false), std::move(close)});
+    popup->SetActive(false);
+    return popup;
+}
+
+// The gun panel: six gun cards with their hunt buttons, the all-guns and ad-removal offers,
+// slow motion, the free-hawk offer and the purchase popups over them.
+void BuildStore(Menu& m) {
+    GameObject* store = Backdrop(m.root, "Storepanel", kFullScreen, kBark, "armoury");
+    m.store = store;
+    m.late->store = store;
+    m.levels->Storepanel = store;
+    m.cards = store->AddComponent<GunCardLabels>();
+    m.late->cards = m.cards;
+    MenuLabel(store, "Title", {340, 30, 600, 80}, "ARMOURY", 56);
+    MenuLabel(store, "CoinsCaption", {940, 40, 120, 50}, "COINS", 30);
+    m.armoury->Cointext = MenuLabel(store, "Cointext", {1060, 40, 200, 50}, "0", 30);
+
+    auto cardSound = Bind(m.sounds, &MyMenuanimationsound::WButtonSound);
+    auto hunt = Bind(m.sounds, &MyMenuanimationsound::shootplay);
+    auto play = Bind(m.controller, &ButtonControll::OnPlay);
+    Ref<MyGunHandler> armoury(m.armoury);
+    for (int slot = 0; slot < 6; ++slot) {
+        const GunCard& card = kGunCards[slot];
+        std::function<void()> pick =
+            slot == 0 ? Bind(m.armoury, &MyGunHandler::defaultGun) : [armoury, slot] {
+                if (armoury) armoury->CheckIFGunPurchased(slot);
+            };
+        Button* cardButton =
+            MenuButton(store, card.object, GunCardRect(slot), "", kWood, {cardSound, pick});
+        const Rect r = GunCardRect(slot);
+        GameObject& g = cardButton->gameObject();
+        MenuLabel(&g, "Name", {r.x + 10, r.y + 20, r.width - 20, 50}, card.caption, 30);
+        MenuLabel(&g, "Silhouette", {r.x + 10, r.y + 90, r.width - 20, 60}, "=====>", 30);
+        m.cards->status[slot] =
+            MenuLabel(&g, "Status", {r.x + 10, r.y + 190, r.width - 20, 50}, "", 26);
+        Button* huntButton = MenuButton(store, (std::string("Hunt") + card.object).c_str(),
+                                        HuntButtonRect(slot), "HUNT", kRust, {hunt, play});
+        if (slot > 0) {
+            huntButton->interactable = false;
+            m.armoury->HuntBtns.push_back(huntButton);
+        }
+    }
+
+    // Offers along the bottom, then the free-hawk strip.
+    std::shared_ptr<Late> late = m.late;
+    MenuButton(store, "AllGuns", {30, 500, 300, 80}, "ALL GUNS: 6000", kMoss,
+               {cardSound, [late] {
+                    if (late->allGunsPopup) late->allGunsPopup->SetActive(true);
+                }});
+    MenuButton(store, "NoAds", {350, 500, 300, 80}, "NO ADS: 700", kMoss,
+               {cardSound, Bind(m.controller, &ButtonControll::RemoveadsByCoins), RefreshShop(m)});
+    MenuButton(store, "SlowMotion", {670, 500, 300, 80}, "SLOW MO: 5 FOR 100", kMoss,
+               {cardSound, Bind(m.controller, &ButtonControll::BuySlowMo), RefreshShop(m)});
+    MenuButton(store, "Back", {990, 500, 260, 80}, "BACK", kRust,
+               {Bind(m.sounds, &MyMenuanimationsound::MButtonSound), ShowAction(store, false)});
+    GameObject* hawkOffer =
+        Backdrop(store, "FreeHawkOffer", {30, 600, 1220, 100}, kPopup, "banner");
+    MenuLabel(hawkOffer, "Offer", {50, 620, 760, 60}, "Rate the game and get the HAWK free!", 30);
+    auto* freeGun = m.root->FindChild("Controllers")->AddComponent<GetFreeGun>();
+    freeGun->RateUSURL = menu::CurrentSettings().otherGamePageUrl;
+    freeGun->RateUsPanel = hawkOffer;
+    MenuButton(hawkOffer, "RateForHawk", {900, 615, 330, 70}, "RATE US", kMoss,
+               {Bind(freeGun, &GetFreeGun::GetFreeGunForRateUs), RefreshShop(m),
+                ShowAction(hawkOffer, false)});
+    hawkOffer->SetActive(false);
+
+    // The popups, over everything else of the panel.
+    auto close = Bind(m.armoury, &MyGunHandler::CloseAllPopUps);
+    Ref<ButtonControll> controller(m.controller);
+    for (int slot = 1; slot <= 5; ++slot) {
+        const GunCard& card = kGunCards[slot];
+        auto buy = [controller, slot] {
+            if (controller) (controller.get()->*kGunPurchases[slot - 1])();
+        };
+        // After a purchase the same pick selects the gun and closes its popup.
+        auto reselect = [armoury, slot] {
+            if (armoury) armoury->CheckIFGunPurchased(slot);
+        };
+        GameObject* popup = PurchasePopup(store, (std::string(card.object) + "Popup").c_str(),
+                                          std::string("Buy the ") + card.caption + " for " +
+                                              std::to_string(card.price) + " coins?",
+                                          {cardSound, buy, reselect, RefreshShop(m)}, close);
+        m.armoury->gunsPopups.push_back(popup);
+        if (slot == 1) m.armoury->Gunbuypopup1 = popup;
+    }
+    GameObject* allGuns =
+        PurchasePopup(store, "AllGunsPopup", "Buy ALL GUNS for 6000 coins?",
+                      {cardSound, Bind(m.controller, &ButtonControll::PurchaseAllGunsByCoins),
+                       [armoury] {
+                           if (armoury) armoury->CheckIFGunPurchased(6);
+                       },
+                       RefreshShop(m)},
+                      close);
+    m.armoury->gunsPopups.push_back(allGuns);
+    m.late->allGunsPopup = allGuns;
+    store->SetActive(false);
+}
+
+// The popups of the main screen: too few coins, the rate-us prompt and the reward panels.
+void BuildPrompts(Menu& m) {
+    GameObject* noCoins = Popup(m.root, "YouDontHaveCoins", kPopupRect);
+    MenuLabel(noCoins, "Message", {420, 230, 440, 120}, "Not enough coins!", 34);
+    MenuButton(noCoins, "Ok", {550, 400, 180, 70}, "OK", kMoss,
+               {Bind(m.sounds, &MyMenuanimationsound::ButtonSound), ShowAction(noCoins, false)});
+    noCoins->SetActive(false);
+    m.controller->YouDontHaveCoins = noCoins;
+
+    GameObject* prompt = Popup(m.root, "MainMenuRateUsPanel", kPromptRect);
+    MenuLabel(prompt, "Question", {370, 190, 540, 120}, "Enjoying the hunt? Rate us!", 36);
+    MenuButton(prompt, "RateNow", {420, 440, 200, 80}, "RATE NOW", kMoss,
+               {Bind(m.controller, &ButtonControll::SetRateUs)});
+    MenuButton(prompt, "Later", {660, 440, 200, 80}, "LATER", kRust,
+               {ShowAction(prompt, false),
+                [] { progress::Prefs::SetString(keys::kIsRateUsShowing, keys::kFalse); }});
+    prompt->SetActive(false);
+    m.controller->MainMenuRateUsPanel = prompt;
+
+    // The reward panel, switched remotely.
+    rateUsToGetRidAds* reward = m.reward;
+    GameObject* panel = Popup(m.root, "RateUsPanel", kPromptRect);
+    MenuLabel(panel, "Offer", {370, 190, 540, 120}, "Rate us: get the RIFLE free!", 36);
+    MenuButton(panel, "RateForRifle", {370, 440, 170, 80}, "RATE US", kMoss,
+               {Bind(reward, &rateUsToGetRidAds::GetFreeGunForRateUs), ShowAction(panel, false)});
+    MenuButton(panel, "StoreApp", {555, 440, 170, 80}, "IN STORE", kMoss,
+               {Bind(reward, &rateUsToGetRidAds::RemoveAds), ShowAction(panel, false)});
+    MenuButton(panel, "Close", {740, 440, 170, 80}, "CLOSE", kRust, {ShowAction(panel, false)});
+    panel->SetActive(false);
+    reward->RateUsPanel = panel;
+}
+
+// The world loading panels, over everything: shown by the hunt buttons, they load the world of
+// the chosen mission after the rifle bar has filled.
+void BuildLoadingPanels(Menu& m) {
+    engine::Ref<GameObject>* slots[] = {&m.controller->Loading_Panel1,
+                                        &m.controller->Loading_Panel2,
+                                        &m.controller->Loading_Panel3};
+    for (int w = 0; w < 3; ++w) {
+        const std::string name = "Loading_Panel" + std::to_string(w + 1);
+        GameObject* panel = Backdrop(m.root, name.c_str(), kFullScreen, kForest, "loading");
+        MenuLabel(panel, "World", {340, 220, 600, 90}, kWorlds[w].title, 56);
+        auto* loader = panel->AddComponent<Menuloading>();
+        loader->rifleImage = FilledImage(panel, "Rifle", {340, 400, 600, 120}, "rifle");
+        loader->rifleImage->color = kWheat;
+        loader->rifleImage->raycastTarget = false;
+        loader->loading_txt = MenuLabel(panel, "Loading", {540, 540, 200, 50}, "LOADING.", 30);
+        loader->loadvel = 4 + w;
+        panel->SetActive(false);
+        *slots[w] = panel;
+    }
+}
+
+}  // namespace
+
+void BuildMenuScene() {
+    Menu m;
+    m.late = std::make_shared<Late>();
+    m.root = Backdrop(nullptr, "Menu", kFullScreen, kForest, "menu_forest");
+    m.root->AddComponent<engine::SceneLook>()->background = kForest;
+    BuildControllers(m);
+    BuildMainScreen(m);
+    BuildEntries(m);
+    BuildLevelSelect(m);
+    BuildStore(m);
+    BuildPrompts(m);
+    BuildLoadingPanels(m);
+    // A second ad controller, as every scene after the first carries: it removes itself while
+    // the first scene's controller lives.
+    GameObject::Create("AdManager")->AddComponent<_AdManager>();
+}
+
+}  // namespace scenes

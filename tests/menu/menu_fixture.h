@@ -1,0 +1,78 @@
+#pragma once
+// Shared set-up for the menu component tests: a clean engine, an empty store (a fresh install),
+// no links opened, default menu settings, and helpers to build objects and step frames.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "menu/menu_settings.h"
+#include "menu/rate_us_to_get_rid_ads.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/link_opener.h"
+#include "platform/engine/log.h"
+#include "platform/progress_store/memory_store.h"
+#include "platform/progress_store/prefs.h"
+
+namespace menu_test {
+
+inline constexpr float kFrame = 1.0f / 60;
+
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Engine::Reset();
+        engine::SceneManager::SetBuildList({});
+        engine::Log::SetEcho(false);
+        engine::Log::Clear();
+        engine::Audio::Clear();
+        engine::LinkOpener::ClearOpened();
+        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
+        menu::CurrentSettings() = {};
+        rateUsToGetRidAds::canDownload = true;
+    }
+    void TearDown() override {
+        engine::Engine::Reset();
+        engine::SceneManager::SetBuildList({});
+        menu::CurrentSettings() = {};
+        rateUsToGetRidAds::canDownload = true;
+    }
+
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine::Engine::Step(kFrame);
+    }
+    static void Seconds(float s) { Frames(static_cast<int>(std::lround(s / kFrame))); }
+
+    // A shown object with one component of kind T, its creation step run.
+    template <class T>
+    static T* Make(const char* name) {
+        T* c = engine::GameObject::Create(name)->AddComponent<T>();
+        engine::Engine::FlushAwake();
+        return c;
+    }
+    // A hidden object, as the scene's panels start.
+    static engine::GameObject* Hidden(const char* name, engine::GameObject* parent = nullptr) {
+        engine::GameObject* g = engine::GameObject::Create(name, parent);
+        g->SetActive(false);
+        return g;
+    }
+
+    static std::string Str(const char* key) { return progress::Prefs::GetString(key, "<none>"); }
+    static int Int(const char* key) { return progress::Prefs::GetInt(key, 0); }
+    // Runs a handler of `target` taken from a table of cases.
+    template <class T>
+    static void Call(T* target, void (T::*handler)()) {
+        (target->*handler)();
+    }
+    // True when a log line reads exactly `text`.
+    static bool LoggedLine(std::string_view text) {
+        for (const auto& line : engine::Log::Lines())
+            if (line.text == text) return true;
+        return false;
+    }
+};
+
+}  // namespace menu_test
