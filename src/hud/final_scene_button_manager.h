@@ -29,7 +29,7 @@ public:
     std::string RateUSURL = "market://details?id=com.deerhunt.sniper";
     // The game's store page opened by the free-gun action, and the maker's social page.
     std::string freeGunURL = "market://details?id=com.deerhunt.sniper";
-    std::string facebookURL = "https://www.facebook.com/deerhuntgame";
+    std::string facebookURL = "https://deerhunt.example/community";
 
     // A mission can end frozen or in bullet time: the screen always runs at normal speed.
     void Awake() override;

@@ -14,7 +14,7 @@ using engine::LogStream;
 using progress::Prefs;
 
 constexpr const char* kStorePage = "market://details?id=com.deerhunt.sniper";
-constexpr const char* kSocialPage = "https://www.facebook.com/deerhuntgame";
+constexpr const char* kSocialPage = "https://deerhunt.example/community";
 
 class ResultsControllerTest : public ResultsTest {};
 
