@@ -2,8 +2,10 @@
 
 #include "ads/ad_manager.h"
 #include "platform/engine/engine.h"
+#include "scenes/intro_scene.h"
 #include "scenes/mission_scene.h"
 #include "scenes/results_scene.h"
+#include "scenes/splash_scene.h"
 
 namespace scenes {
 
@@ -24,11 +26,10 @@ engine::SceneEntry WithAdController(int index, const char* name) {
 }  // namespace
 
 std::vector<engine::SceneEntry> BuildList() {
-    return {
-        WithAdController(0, "IntroCinematic"), Placeholder(1, "Splash"),
-        Placeholder(2, "RateCheck"),           WithAdController(3, "MainMenu"),
-        MissionSceneEntry(WorldOne()),         MissionSceneEntry(WorldTwo()),
-        MissionSceneEntry(WorldThree()),       {kResultsIndex, kResultsName, BuildResultsScene}};
+    return {IntroSceneEntry(/* index 0 */),  SplashSceneEntry(/* index 1 */),
+            Placeholder(2, "RateCheck"),     WithAdController(3, "MainMenu"),
+            MissionSceneEntry(WorldOne()),   MissionSceneEntry(WorldTwo()),
+            MissionSceneEntry(WorldThree()), {kResultsIndex, kResultsName, BuildResultsScene}};
 }
 
 void Install() { engine::SceneManager::SetBuildList(BuildList()); }
