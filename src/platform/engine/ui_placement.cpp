@@ -18,11 +18,15 @@ Rect UiPlacement::Current() const {
 
 void UiPlacement::Apply() {
     const Rect r = Current();
-    for (Widget* w : gameObject().GetComponents<Widget>()) w->rect = r;
+    // Straight over the components: this runs for every moved object on every frame.
+    for (const auto& c : gameObject().components())
+        if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->alive()) w->rect = r;
 }
 
 void UiPlacement::ApplyTree(GameObject& root) {
-    for (UiPlacement* p : root.GetComponentsInChildren<UiPlacement>(true)) p->Apply();
+    for (const auto& c : root.components())
+        if (auto* p = dynamic_cast<UiPlacement*>(c.get()); p && p->alive()) p->Apply();
+    for (GameObject* child : root.children()) ApplyTree(*child);
 }
 
 Vec3 UiPlacement::WorldAt(float x, float y) const {
