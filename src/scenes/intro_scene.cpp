@@ -357,9 +357,9 @@ void BuildIntroScene() {
     director->loadingrein = cards.rein;
     director->loadingbighorn = cards.bighorn;
 
-    auto* skip = GameObject::Create("SkipControl", ui)->AddComponent<Skip>();
-    engine::Button* button =
-        ButtonAt(ui, "Skip", {1100, 30, 150, 60}, Bind(skip, &Skip::SkipScene));
+    engine::Button* button = ButtonAt(ui, "Skip", {1100, 30, 150, 60}, nullptr);
+    auto* skip = button->gameObject().AddComponent<Skip>();
+    button->AddListener(Bind(skip, &Skip::SkipScene));
     button->gameObject().GetComponent<engine::Text>()->text = "SKIP >>";
 
     // The first scene's ad controller is kept for the whole run.

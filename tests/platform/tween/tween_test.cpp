@@ -117,6 +117,35 @@ TEST_F(TweenTest, LoopModes) {
     }
 }
 
+// Made by a component's per-frame step, a tween first moves on the next frame, after that
+// frame's routines (the engine steps the tweens in its frame-service phase).
+struct Starter : engine::Component {
+    GameObject* target = nullptr;
+    bool started = false;
+    float seenByRoutine = -1;
+    void Update() override {
+        if (started) return;
+        started = true;
+        MoveTo(target, {0, 0, 0}, kY, 1.0f / 16);
+        StartCoroutine(Watch());
+    }
+    engine::Routine Watch() {
+        co_await engine::NextFrame{};
+        seenByRoutine = target->transform().position().y;
+    }
+};
+
+TEST_F(TweenTest, MovesFromTheFrameAfterItIsMadeAfterThatFramesRoutines) {
+    auto* starter = GameObject::Create("Starter")->AddComponent<Starter>();
+    starter->target = object;
+    Engine::FlushAwake();
+    Frames(1);
+    EXPECT_EQ(object->transform().position().y, -200) << "not on the frame it was made";
+    Frames(1);
+    EXPECT_EQ(starter->seenByRoutine, -200) << "routines of a frame run before its tweens";
+    EXPECT_EQ(object->transform().position().y, -150);
+}
+
 TEST_F(TweenTest, DelayWaitsAndTheStartIsReadAfterIt) {
     MoveTo(object, {0, 100, 0}, kY, 0.25f).SetDelay(0.5f);
     Frames(16);
