@@ -11,6 +11,17 @@ using namespace engine;
 
 namespace {
 
+// Steps the tweens made so far once a frame, reporting the cost per tween, then clears up.
+void StepTweens(benchmark::State& state, int n) {
+    Engine::Step(1.0f / 60);
+    for (auto _ : state) tween::Tweens::Step(1.0f / 60);
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["per_tween"] = benchmark::Counter(
+        n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    tween::Tweens::KillAll();
+    Engine::Reset();
+}
+
 // `n` endless ping-pong scale tweens on plain objects; reported per tween.
 void BM_ScaleTweens(benchmark::State& state) {
     Engine::Reset();
@@ -21,13 +32,7 @@ void BM_ScaleTweens(benchmark::State& state) {
         tween::ScaleTo(GameObject::Create("T"), {2, 2, 2}, tween::kXYZ, 1)
             .SetEase(tween::Ease::OutSine)
             .SetLoops(tween::kEndless, tween::LoopType::PingPong);
-    Engine::Step(1.0f / 60);
-    for (auto _ : state) tween::Tweens::Step(1.0f / 60);
-    state.SetItemsProcessed(state.iterations() * n);
-    state.counters["per_tween"] = benchmark::Counter(
-        n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    tween::Tweens::KillAll();
-    Engine::Reset();
+    StepTweens(state, n);
 }
 BENCHMARK(BM_ScaleTweens)->Arg(10000);
 
@@ -44,13 +49,7 @@ void BM_UiMoveTweens(benchmark::State& state) {
         tween::MoveTo(g, {0, 500, 0}, tween::kY, 1)
             .SetLoops(tween::kEndless, tween::LoopType::PingPong);
     }
-    Engine::Step(1.0f / 60);
-    for (auto _ : state) tween::Tweens::Step(1.0f / 60);
-    state.SetItemsProcessed(state.iterations() * n);
-    state.counters["per_tween"] = benchmark::Counter(
-        n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    tween::Tweens::KillAll();
-    Engine::Reset();
+    StepTweens(state, n);
 }
 BENCHMARK(BM_UiMoveTweens)->Arg(10000);
 
