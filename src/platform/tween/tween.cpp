@@ -218,8 +218,9 @@ void Tweens::Step(float scaledDt) {
     if (!(scaledDt >= 0) || !std::isfinite(scaledDt)) scaledDt = 0;
     auto& all = All();
     const std::int64_t frame = engine::Time::frameCount;
-    // Tweens made during this loop (by a completion) are appended and wait for the next frame.
-    for (std::size_t i = 0, n = all.size(); i < n; ++i) {
+    // Tweens made during this loop (by a callback) are appended and wait for the next frame; a
+    // callback that kills every tween empties the list, which ends the loop.
+    for (std::size_t i = 0, n = all.size(); i < n && i < all.size(); ++i) {
         std::shared_ptr<TweenState> s = all[i];
         if (s->finished || !s->owner || s->bornFrame == frame) continue;
         StepOne(*s, scaledDt);

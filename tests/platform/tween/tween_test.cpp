@@ -208,6 +208,25 @@ TEST_F(TweenTest, CompletionRunsOnceAfterTheLastStep) {
     EXPECT_EQ(done, 1);
 }
 
+// Callbacks may make new tweens or kill them all while the tweens are being stepped.
+TEST_F(TweenTest, CallbacksMayMakeOrKillTweens) {
+    int made = 0;
+    Value(object, 0, 1, kFrame, [](float) {}).OnComplete([&] {
+        Value(object, 0, 1, 1, [&](float) { ++made; });
+    });
+    Frames(1);
+    EXPECT_EQ(made, 0) << "made during the step: moves from the next frame";
+    Frames(1);
+    EXPECT_EQ(made, 1);
+
+    int after = 0;
+    Value(object, 0, 1, 1, [](float) { Tweens::KillAll(); });
+    Value(object, 0, 1, 1, [&](float) { ++after; });
+    Frames(2);
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(Tweens::Count(), 0u);
+}
+
 // The title's shake: 5 degrees about z at first, dying away, back where it began after 1 s.
 TEST_F(TweenTest, ShakeDiesAwayAndEndsWhereItBegan) {
     object->transform().SetLocalEulerAngles({0, 0, 0});
