@@ -188,6 +188,33 @@ Cards BuildCards(GameObject* ui) {
              {0.36f, 0.12f, 0.10f, 1})};
 }
 
+// The scope overlay: black all round a square window with a cross-hair, hidden until a runner
+// raises it. Its own image is clear; the pieces under it draw the view.
+engine::Image* BuildScope(GameObject* ui) {
+    auto* object = GameObject::Create("Scope", ui);
+    auto* scope = object->AddComponent<engine::Image>();
+    scope->rect = {0, 0, 1280, 720};
+    scope->sprite = "scope_overlay";
+    scope->color = Color::clear();
+    scope->raycastTarget = false;
+    struct Piece {
+        const char* name;
+        engine::Rect rect;
+    };
+    const Piece pieces[] = {
+        {"Left", {0, 0, 400, 720}},         {"Right", {880, 0, 400, 720}},
+        {"Top", {400, 0, 480, 120}},        {"Bottom", {400, 600, 480, 120}},
+        {"CrossLevel", {400, 359, 480, 2}}, {"CrossUpright", {639, 120, 2, 480}}};
+    for (const Piece& p : pieces) {
+        auto* image = GameObject::Create(p.name, object)->AddComponent<engine::Image>();
+        image->rect = p.rect;
+        image->color = Color::black();
+        image->raycastTarget = false;
+    }
+    object->SetActive(false);
+    return scope;
+}
+
 // The part of one later deer kind: its deer and the camera that follows it, hidden until the
 // director shows it.
 GameObject* Part(const char* name, const char* deerName, Vec3 at, engine::DeerKind kind,
@@ -310,13 +337,7 @@ void BuildIntroScene() {
     // The screen: cards, the scope overlay and, on top of everything, the skip button.
     GameObject* ui = GameObject::Create("IntroUI");
     Cards cards = BuildCards(ui);
-    auto* scopeObject = GameObject::Create("Scope", ui);
-    auto* scope = scopeObject->AddComponent<engine::Image>();
-    scope->rect = {0, 0, 1280, 720};
-    scope->sprite = "scope_overlay";
-    scope->color = {0, 0, 0, 0.85f};
-    scope->raycastTarget = false;
-    scopeObject->SetActive(false);
+    engine::Image* scope = BuildScope(ui);
 
     GameObject* deer = nullptr;
     GameObject* spotPart = Part("SpotDeerPart", "SpotDeer", {200, 0, 110}, engine::DeerKind::Doe,
