@@ -38,6 +38,7 @@ GameObject* Piece(GameObject* parent, const char* name, Rect rect, Color color,
         auto* text = g->AddComponent<engine::Text>();
         text->text = caption;
         text->fontSize = fontSize;
+        text->raycastTarget = false;
     }
     engine::PlaceOnScreen(g, rect);
     return g;
@@ -51,6 +52,7 @@ GameObject* Caption(GameObject* parent, const char* name, Rect rect, const char*
     label->text = text;
     label->fontSize = fontSize;
     label->color = color;
+    label->raycastTarget = false;
     engine::PlaceOnScreen(g, rect);
     return g;
 }
@@ -134,6 +136,18 @@ void BuildSplashScene() {
 
     GameObject* root = GameObject::Create("Splash");
     root->AddComponent<engine::AudioSource>();
+    auto* splash = root->AddComponent<CompanyName>();
+
+    // The touch button covers the whole screen. It lies under the artwork, so that it never
+    // hides it, and every piece drawn over it lets clicks through (no raycast target), so it
+    // takes every touch; the title group is drawn over it once shown, when a further touch
+    // would change nothing anyway.
+    GameObject* touch = GameObject::Create("TouchScreenbtn", root);
+    auto* button = touch->AddComponent<engine::Button>();
+    button->rect = {0, 0, 1280, 720};
+    button->AddListener(Bind(splash, &CompanyName::onToucStart));
+    touch->SetActive(false);
+
     Piece(root, "Backdrop", {0, 0, 1280, 720}, {0.05f, 0.06f, 0.08f, 1});
 
     // The splash's pieces, each where its tween starts: the logo below the screen, the name
@@ -150,6 +164,7 @@ void BuildSplashScene() {
     nameText->text = kStudioName;
     nameText->fontSize = 48;
     nameText->color = {0.95f, 0.92f, 0.86f, 1};
+    nameText->raycastTarget = false;
     engine::PlaceOnScreen(nameObject, {340, 375, 600, 70}, kNameCanvasX, kNameCanvasY,
                           kNameCanvasUnit);
     StartAtHeight(nameObject, -2.5f);  // below the screen's bottom edge
@@ -162,16 +177,6 @@ void BuildSplashScene() {
     GameObject* prompt =
         Caption(root, "touchIndicater", {440, 600, 400, 50}, "TOUCH TO START", 32, {1, 1, 1, 1});
     prompt->SetActive(false);
-
-    auto* splash = root->AddComponent<CompanyName>();
-
-    // The touch button covers the whole screen and lies over every splash piece; the title group
-    // is drawn over it once shown, when a further touch would change nothing anyway.
-    GameObject* touch = GameObject::Create("TouchScreenbtn", root);
-    auto* button = touch->AddComponent<engine::Button>();
-    button->rect = {0, 0, 1280, 720};
-    button->AddListener(Bind(splash, &CompanyName::onToucStart));
-    touch->SetActive(false);
 
     splash->gameLogo = BuildTitle(root);
     splash->logo = logo;

@@ -115,6 +115,24 @@ TEST_F(SplashSceneTest, TheTouchShowsTheTitleOverTheSplash) {
     EXPECT_EQ(engine::Time::timeScale, 1);
 }
 
+// No piece drawn on the screen takes a click, so the full-screen button gets every touch,
+// before and after the title shows.
+TEST_F(SplashSceneTest, EveryPieceLetsTheTouchThrough) {
+    for (double at : {7.0, 12.0}) {
+        RunTo(at);
+        if (at > 10) engine::ui::Click(0.5f, 0.5f);
+        int pieces = 0;
+        for (engine::Widget* w : engine::ui::DrawOrder()) {
+            if (dynamic_cast<engine::Button*>(w)) continue;
+            ++pieces;
+            EXPECT_FALSE(w->raycastTarget) << w->gameObject().Path() << " at " << at;
+        }
+        EXPECT_GT(pieces, 5) << at;
+    }
+    EXPECT_EQ(engine::ui::ButtonAt(640, 360),
+              At("Splash/TouchScreenbtn")->GetComponent<engine::Button>());
+}
+
 TEST_F(SplashSceneTest, TheLoadPanelLeadsToTheRatingCheck) {
     RunTo(7);
     ASSERT_TRUE(Touch());
