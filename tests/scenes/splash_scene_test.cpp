@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/time.h"
 #include "platform/engine/ui.h"
@@ -113,6 +114,27 @@ TEST_F(SplashSceneTest, TheTouchShowsTheTitleOverTheSplash) {
     EXPECT_NEAR(title->rect.x, 290, 0.01f);
     EXPECT_NEAR(title->rect.width, 700, 0.01f);
     EXPECT_EQ(engine::Time::timeScale, 1);
+}
+
+// The title's slow-down holds the prompt's blink at a tenth of its speed; after it the blink is
+// back at full speed.
+TEST_F(SplashSceneTest, TheTitlesSlowDownSlowsTheBlinkTenfold) {
+    auto* prompt = At("Splash/touchIndicater")->GetComponent<engine::Text>();
+    auto perFrame = [&] {
+        const float before = prompt->color.a;
+        engine::Engine::Step(kFrame);
+        return std::fabs(prompt->color.a - before);
+    };
+    const float full = kFrame / CompanyName::kBlinkHalfPeriod;
+    RunTo(8.0);
+    EXPECT_NEAR(perFrame(), full, 1e-4f) << "before the touch";
+    ASSERT_TRUE(Touch());
+    RunTo(10.2);  // the title started at 8.0: its slow-down runs from 9.2 to 11.2 s
+    EXPECT_EQ(engine::Time::timeScale, LogoAniamtion::kSlowTimeScale);
+    EXPECT_NEAR(perFrame(), full / 10, 1e-5f) << "during the slow-down";
+    RunTo(11.7);
+    EXPECT_EQ(engine::Time::timeScale, 1);
+    EXPECT_NEAR(perFrame(), full, 1e-4f) << "after it";
 }
 
 // No piece drawn on the screen takes a click, so the full-screen button gets every touch,
