@@ -1,0 +1,3 @@
+#include "presentation/skip.h"
+
+void Skip::SkipScene() { engine::SceneManager::LoadScene(kNextScene); }
