@@ -220,8 +220,8 @@ MeshLibrary BuildMeshLibrary() {
         r.count = static_cast<int>(lib.vertices.size()) - r.first;
     };
     mesh(MeshId::Box, [&] { b.Box(Mat4{}, kWhite); });
-    mesh(MeshId::Sphere, [&] { b.Ball(Mat4{}, kWhite, 12, 8); });
-    mesh(MeshId::Cylinder, [&] { b.Tube(Mat4{}, kWhite, 12); });
+    mesh(MeshId::Sphere, [&] { b.Ball(Mat4{}, kWhite, 9, 6); });
+    mesh(MeshId::Cylinder, [&] { b.Tube(Mat4{}, kWhite, 8); });
     mesh(MeshId::Cone, [&] { b.Tube(Mat4{}, kWhite, 12, 0); });
     mesh(MeshId::Capsule, [&] {
         b.Tube(Mat4::Scale({1, 0.5f, 1}), kWhite, 12);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -114,12 +115,55 @@ void Fill(Instance& out, const Mat4& model, Color c, bool emissive) {
     out.params[1] = out.params[2] = out.params[3] = 0;
 }
 
+// The six planes of a view's frustum (inside: a x + b y + c z + d >= 0), from its matrix.
+struct Frustum {
+    float planes[6][4];
+
+    explicit Frustum(const Mat4& m) {
+        for (int i = 0; i < 6; ++i) {
+            const int row = i / 2;
+            const float sign = i % 2 == 0 ? 1.0f : -1.0f;
+            float len = 0;
+            for (int c = 0; c < 4; ++c) {
+                planes[i][c] = m.at(3, c) + sign * m.at(row, c);
+                if (c < 3) len += planes[i][c] * planes[i][c];
+            }
+            len = std::sqrt(len);
+            if (len > 0)
+                for (float& v : planes[i]) v /= len;
+        }
+    }
+    bool Sees(Vec3 centre, float radius) const {
+        for (const auto& p : planes)
+            if (p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] < -radius) return false;
+        return true;
+    }
+};
+
+// A sphere around a shape placed by `model`: its middle, and a radius from the longest axis.
+void Bounds(engine::Shape shape, const Mat4& model, Vec3& centre, float& radius) {
+    const bool standing = shape == engine::Shape::Tree || shape == engine::Shape::Windmill ||
+                          shape == engine::Shape::Deer;
+    centre = model.Point({0, standing ? (shape == engine::Shape::Deer ? 0.9f : 0.5f) : 0, 0});
+    float longest = 0;
+    for (int c = 0; c < 3; ++c) {
+        const Vec3 axis{model.m[c * 4], model.m[c * 4 + 1], model.m[c * 4 + 2]};
+        longest = std::max(longest, axis.magnitude());
+    }
+    // Unit shapes fit in a cube of side 1 (a sphere of radius 0.87); the deer reaches about 1.3
+    // from its middle with antlers and outstretched legs.
+    radius = longest * (shape == engine::Shape::Deer ? 1.4f : 0.87f);
+}
+
 // Where the carried rifle sits in front of the eyes: low on the right, pointing ahead.
 Mat4 GunInView(const Mat4& cameraWorld) {
     return cameraWorld * Mat4::Translate({0.2f, -0.19f, 0.62f}) * Mat4::RotateY(-4) *
            Mat4::RotateX(2) * Mat4::Scale({0.6f, 0.6f, 0.6f});
 }
 
+// Light and fog are worked out per vertex: the shapes are flat-shaded (one normal a face) and
+// the ground's cells are small, so the picture is the same as per pixel, and the rasteriser,
+// which on a machine without a GPU does the pixels in software, has almost nothing to do.
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -131,32 +175,6 @@ layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec3 vColor;
-flat out vec4 vTint;
-flat out float vEmissive;
-void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec4 world = model * vec4(aPos, 1.0);
-    mat3 m = mat3(model);
-    // The inverse transpose of rotation x scale: divide by the squared axis lengths.
-    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    vNormal = m * (aNormal / max(s2, vec3(1e-12)));
-    vWorld = world.xyz;
-    vColor = aColor;
-    vTint = iColor;
-    vEmissive = iParams.x;
-    gl_Position = uViewProj * world;
-}
-)";
-
-const char* kLitFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec3 vColor;
-flat in vec4 vTint;
-flat in float vEmissive;
 uniform vec3 uEye;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -168,22 +186,33 @@ uniform float uFlash;
 uniform int uTerrain;
 uniform vec3 uGroundLow;
 uniform vec3 uGroundSteep;
-out vec4 fragColor;
+out vec3 vColor;
 void main() {
-    vec3 base = uTerrain == 1 ? mix(uGroundLow, uGroundSteep, vColor.r) * vColor.g
-                              : vColor * vTint.rgb;
-    if (vEmissive > 0.5) {
-        fragColor = vec4(base, 1.0);
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPos, 1.0);
+    gl_Position = uViewProj * world;
+    vec3 base = uTerrain == 1 ? mix(uGroundLow, uGroundSteep, aColor.r) * aColor.g
+                              : aColor * iColor.rgb;
+    if (iParams.x > 0.5) {
+        vColor = base;
         return;
     }
-    vec3 n = normalize(vNormal);
+    mat3 m = mat3(model);
+    // The inverse transpose of rotation x scale: divide by the squared axis lengths.
+    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-12))));
     float sun = max(dot(n, -uSunDir), 0.0);
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     vec3 lit = base * (ambient + uSunColor * sun + vec3(uFlash * 0.9));
-    float d = length(vWorld - uEye) * uFogDensity;
-    float clearness = exp(-d * d);
-    fragColor = vec4(mix(uFogColor, lit, clearness), 1.0);
+    float d = length(world.xyz - uEye) * uFogDensity;
+    vColor = mix(uFogColor, lit, exp(-d * d));
 }
+)";
+
+const char* kLitFragment = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 // A triangle covering the screen, made from the vertex number alone.
@@ -192,7 +221,7 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing else was drawn
 }
 )";
 
@@ -426,7 +455,7 @@ struct SceneRenderer::Impl : PartSink {
 
     // Sorts every shown renderer into its mesh's list; deer become their parts. Returns how
     // many renderers were walked and sets `scoped` when the carried gun has its scope raised.
-    int Collect(bool& scoped) {
+    int Collect(const Frustum& frustum, bool& scoped) {
         for (auto& b : buckets) b.clear();
         viewModels.clear();
         scoped = false;
@@ -445,6 +474,10 @@ struct SceneRenderer::Impl : PartSink {
                 continue;
             }
             const Mat4 model = RendererMatrix(*r);
+            Vec3 centre;
+            float radius = 0;
+            Bounds(r->shape, model, centre, radius);
+            if (!frustum.Sees(centre, radius)) continue;
             if (r->shape == engine::Shape::Deer) {
                 engine::GameObject& object = r->gameObject();
                 engine::Animation* animation = object.GetComponent<engine::Animation>();
@@ -607,10 +640,7 @@ void SceneRenderer::Draw(int width, int height) {
     glClearColor(look.fogColor.r, look.fogColor.g, look.fogColor.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    d.DrawSky(v, look);
-    int calls = 1;
+    int calls = 0;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -623,8 +653,20 @@ void SceneRenderer::Draw(int width, int height) {
     d.LitUniforms(v, look, look.fogDensity);
     calls += d.DrawTerrains();
     bool scoped = false;
-    stats_.objects = d.Collect(scoped);
+    const auto walkStart = std::chrono::steady_clock::now();
+    stats_.objects = d.Collect(Frustum(v.viewProjection), scoped);
+    stats_.walkMicros =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - walkStart)
+            .count();
     calls += d.DrawBuckets();
+    // The sky last, behind everything: its pixels are only worked out where it shows.
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    d.DrawSky(v, look);
+    ++calls;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
     if (!scoped) {
         d.LitUniforms(v, look, 0);
         calls += d.DrawViewModels(v);

@@ -26,6 +26,9 @@ public:
     struct Stats {
         int objects = 0;    // shown renderers walked
         int drawCalls = 0;  // glDraw* calls made
+        // Microseconds spent walking the renderers, posing the deer and filling the lists of
+        // shapes to draw: the front end's own work, before OpenGL gets it.
+        double walkMicros = 0;
     };
     Stats lastStats() const { return stats_; }
 

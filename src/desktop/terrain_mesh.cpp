@@ -54,8 +54,10 @@ TerrainMesh BuildTerrainMesh(const engine::Terrain& terrain, float cell) {
             const Vec3 n = Vec3{-dx, 2 * e, -dz}.normalized();
             const float steep = Smooth(0.12f, 0.4f, 1 - n.y);
             // Patches of lighter and darker grass.
-            const float patch = 0.92f + 0.08f * std::sin(x * 0.071f + std::sin(z * 0.05f) * 2) *
-                                            std::cos(z * 0.063f - x * 0.013f);
+            const float patch = 0.9f +
+                                0.1f * std::sin(x * 0.071f + std::sin(z * 0.05f) * 2) *
+                                    std::cos(z * 0.063f - x * 0.013f) +
+                                0.05f * std::sin(x * 0.31f + z * 0.17f) * std::sin(z * 0.29f);
             mesh.vertices.push_back({{x, y, z}, {n.x, n.y, n.z}, {steep, patch, 0}});
         }
     mesh.indices.reserve((nx - 1) * (nz - 1) * 6);

@@ -20,7 +20,7 @@ struct TerrainMesh {
 inline constexpr float kTerrainSkirt = 1200;
 
 // Samples `terrain` through SampleHeight, about every `cell` metres over the terrain itself.
-TerrainMesh BuildTerrainMesh(const engine::Terrain& terrain, float cell = 4);
+TerrainMesh BuildTerrainMesh(const engine::Terrain& terrain, float cell = 6);
 
 // A cheap fingerprint of the heights a mesh was built from: a change means a rebuild.
 float TerrainFingerprint(const engine::Terrain& terrain);

@@ -100,7 +100,7 @@ engine::MeshRenderer* AddLook(GameObject* object, engine::Shape shape, Vec3 size
 // The visible bullet of a shot followed in bullet time: a bright streak along its flight.
 GameObject* BuildBullet() {
     auto* bullet = GameObject::Create("Bullet");
-    AddLook(bullet, engine::Shape::Bullet, {0.06f, 0.06f, 1.6f}, {1.0f, 0.9f, 0.6f, 1})->emissive =
+    AddLook(bullet, engine::Shape::Bullet, {0.1f, 0.1f, 2.0f}, {1.0f, 0.9f, 0.6f, 1})->emissive =
         true;
     return bullet;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/renderer.h"
+#include "platform/sniper_kit/bullet_time_camera.h"
 #include "platform/sniper_kit/gun_handler.h"
 #include "scene_view_fixture.h"
 #include "scenes/deer_templates.h"
@@ -130,6 +131,86 @@ TEST_F(SceneViewTest, RaisedTheScopeShowsARoundViewWithACrosshairLoweredTheRifle
     Frames(1);
     Render();
     EXPECT_GT(At(2, 2).brightness(), 60) << "lowered again: the corners show the sky";
+}
+
+TEST_F(SceneViewTest, TheStormsRainStreaksAndFlashesShowOverTheView) {
+    Load(5);
+    Frames(2);
+    LevelView({0, 0, 1});
+    auto* look = engine::SceneLook::active();
+    ASSERT_NE(look, nullptr);
+    look->rain = 0;
+    look->flash = 0;
+    Render();
+    const std::vector<Rgb> dry = pixels;
+    auto changed = [&](const std::vector<Rgb>& a, const std::vector<Rgb>& b, int& brighter) {
+        int n = 0;
+        brighter = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].brightness() != b[i].brightness()) {
+                ++n;
+                brighter += b[i].brightness() > a[i].brightness() ? 1 : 0;
+            }
+        return n;
+    };
+    struct Case {
+        const char* what;
+        float rain, flash;
+        int atLeast, atMost;  // changed pixels, as thousandths of the view
+    };
+    const std::vector<Case> cases = {
+        {"light rain: thin streaks", 0.3f, 0, 2, 100},
+        {"full rain: more streaks", 1, 0, 8, 300},
+        {"a flash brightens everything", 0, 1, 900, 1000},
+    };
+    for (const Case& c : cases) {
+        look->rain = c.rain;
+        look->flash = c.flash;
+        Render();
+        int brighter = 0;
+        const int n = changed(dry, pixels, brighter);
+        const long total = kWidth * kHeight;
+        EXPECT_GE(n * 1000L, total * c.atLeast) << c.what;
+        EXPECT_LE(n * 1000L, total * c.atMost) << c.what;
+        EXPECT_GT(brighter, n * 8 / 10) << c.what << ": rain and lightning are lighter";
+    }
+    look->rain = 0;
+    look->flash = 0;
+    Render();
+    int brighter = 0;
+    EXPECT_EQ(changed(dry, pixels, brighter), 0) << "over: the view is as before";
+}
+
+TEST_F(SceneViewTest, AKillingShotsBulletShowsInFlight) {
+    Load(4);
+    Frames(1);
+    const scenes::WorldSettings world = scenes::WorldOne();
+    engine::Camera* cam = engine::Camera::main();
+    const Vec3 eye = cam->transform().position();
+    const Vec3 at = scenes::GroundPoint(world, eye.x, eye.z + 40);
+    engine::Ref<GameObject> deer = engine::Instantiate(scenes::DeerTemplate(1), at, Vec3{0, 90, 0});
+    Frames(1);
+    GameObject* head = deer->FindChild("Head");
+    ASSERT_NE(head, nullptr);
+    sniper::GunHandler* guns = Guns();
+    guns->AimAt(head->transform().position());
+    ASSERT_TRUE(guns->Fire());
+    auto* follower = engine::FindObjectOfType<sniper::BulletTimeCamera>();
+    ASSERT_TRUE(follower && follower->following()) << "a head shot is followed in bullet time";
+    Frames(4);
+    GameObject* bullet = follower->bulletObject();
+    ASSERT_NE(bullet, nullptr);
+    float px = 0, py = 0;
+    ASSERT_TRUE(desktop::ProjectToScreen(bullet->transform().position(), kWidth, kHeight, px, py));
+    Render();
+    const Rgb seen = At(static_cast<int>(px), static_cast<int>(py));
+    EXPECT_GT(seen.r, 200) << "the bright streak of the bullet";
+    EXPECT_GT(seen.g, 160);
+
+    for (int i = 0; i < 600 && follower->following(); ++i) Frames(1);
+    EXPECT_FALSE(follower->bulletObject()) << "landed";
+    Render();
+    EXPECT_LT(At(static_cast<int>(px), static_cast<int>(py)).r, 200) << "and gone";
 }
 
 // A deer of each kind standing in the clearing, seen from a few metres away.
