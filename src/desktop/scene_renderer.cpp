@@ -315,16 +315,21 @@ void SetVec3(GLint loc, Vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
 struct SceneRenderer::Impl : PartSink {
     GLuint lit = 0, sky = 0, overlay = 0, rainProgram = 0;
     GLuint meshVao = 0, meshVbo = 0, instanceVbo = 0, screenVao = 0;
-    GLuint terrainVao = 0, terrainVbo = 0, terrainIbo = 0;
     GLsizeiptr instanceCapacity = 0;
     MeshLibrary library;
     std::array<std::vector<Instance>, kMeshCount> buckets;
     std::vector<Instance> viewModels;  // drawn over the scene from the eyes (the gun)
 
-    // The cached ground: built once per terrain and rebuilt only when its heights change.
-    engine::Ref<engine::Terrain> terrainSource;
-    float terrainPrint = 0;
-    GLsizei terrainIndices = 0;
+    // The ground meshes, one per shown terrain: built once and rebuilt only when its heights
+    // change; a slot whose terrain is gone is reused for the next one.
+    struct Ground {
+        engine::Ref<engine::Terrain> source;
+        float print = 0;
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indices = 0;
+    };
+    std::vector<Ground> grounds;
+    int groundBuilds = 0;  // ground meshes built so far
 
     // Lit program uniforms.
     GLint uViewProj = -1, uEye = -1, uSunDir = -1, uSunColor = -1, uSkyAmbient = -1,
@@ -332,10 +337,15 @@ struct SceneRenderer::Impl : PartSink {
           uGroundLow = -1, uGroundSteep = -1;
 
     ~Impl() override {
-        GLuint buffers[] = {meshVbo, instanceVbo, terrainVbo, terrainIbo};
-        GLuint arrays[] = {meshVao, screenVao, terrainVao};
-        if (meshVbo || instanceVbo || terrainVbo || terrainIbo) glDeleteBuffers(4, buffers);
-        if (meshVao || screenVao || terrainVao) glDeleteVertexArrays(3, arrays);
+        GLuint buffers[] = {meshVbo, instanceVbo};
+        GLuint arrays[] = {meshVao, screenVao};
+        if (meshVbo || instanceVbo) glDeleteBuffers(2, buffers);
+        if (meshVao || screenVao) glDeleteVertexArrays(2, arrays);
+        for (Ground& g : grounds) {
+            GLuint groundBuffers[] = {g.vbo, g.ibo};
+            glDeleteBuffers(2, groundBuffers);
+            glDeleteVertexArrays(1, &g.vao);
+        }
         for (GLuint p : {lit, sky, overlay, rainProgram})
             if (p) glDeleteProgram(p);
     }
@@ -414,14 +424,6 @@ struct SceneRenderer::Impl : PartSink {
         glBufferData(GL_ARRAY_BUFFER, instanceCapacity, nullptr, GL_STREAM_DRAW);
         InstancePointers(0);
 
-        glGenVertexArrays(1, &terrainVao);
-        glGenBuffers(1, &terrainVbo);
-        glGenBuffers(1, &terrainIbo);
-        glBindVertexArray(terrainVao);
-        glBindBuffer(GL_ARRAY_BUFFER, terrainVbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, terrainIbo);
-        VertexLayout();
-
         glGenVertexArrays(1, &screenVao);
         glBindVertexArray(0);
         for (auto& b : buckets) b.reserve(256);
@@ -435,22 +437,41 @@ struct SceneRenderer::Impl : PartSink {
         return true;
     }
 
-    // Builds the ground mesh when the terrain is new or its heights changed.
-    void PrepareTerrain(const engine::Terrain& terrain) {
+    // The ground of `terrain`, built when the terrain is new or its heights changed.
+    Ground& PrepareTerrain(engine::Terrain& terrain) {
         const float print = TerrainFingerprint(terrain);
-        if (terrainSource.get() == &terrain && print == terrainPrint) return;
+        Ground* slot = nullptr;
+        for (Ground& g : grounds)
+            if (g.source.get() == &terrain) slot = &g;
+        if (slot && slot->print == print) return *slot;
+        if (!slot)
+            for (Ground& g : grounds)
+                if (!g.source) slot = &g;
+        if (!slot) {
+            grounds.emplace_back();
+            slot = &grounds.back();
+            glGenVertexArrays(1, &slot->vao);
+            glGenBuffers(1, &slot->vbo);
+            glGenBuffers(1, &slot->ibo);
+            glBindVertexArray(slot->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot->ibo);
+            VertexLayout();
+        }
         const TerrainMesh mesh = BuildTerrainMesh(terrain);
-        glBindVertexArray(terrainVao);
-        glBindBuffer(GL_ARRAY_BUFFER, terrainVbo);
+        glBindVertexArray(slot->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
         glBufferData(GL_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)),
                      mesh.vertices.data(), GL_STATIC_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                      mesh.indices.data(), GL_STATIC_DRAW);
-        terrainIndices = static_cast<GLsizei>(mesh.indices.size());
-        terrainSource = const_cast<engine::Terrain*>(&terrain);
-        terrainPrint = print;
+        slot->indices = static_cast<GLsizei>(mesh.indices.size());
+        slot->source = &terrain;
+        slot->print = print;
+        ++groundBuilds;
+        return *slot;
     }
 
     // Sorts every shown renderer into its mesh's list; deer become their parts. Returns how
@@ -559,20 +580,19 @@ struct SceneRenderer::Impl : PartSink {
     int DrawTerrains() {
         int calls = 0;
         for (engine::Terrain* terrain : engine::Terrain::activeTerrains()) {
-            PrepareTerrain(*terrain);
-            if (terrainIndices == 0) continue;
+            const Ground& ground = PrepareTerrain(*terrain);
+            if (ground.indices == 0) continue;
             glUniform1i(uTerrain, 1);
-            glBindVertexArray(terrainVao);
+            glBindVertexArray(ground.vao);
             // The instance attributes are off in this array: give them constant values.
             for (GLuint i = 0; i < 4; ++i)
                 glVertexAttrib4f(kInstanceAttrib + i, i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f,
                                  i == 2 ? 1.0f : 0.0f, i == 3 ? 1.0f : 0.0f);
             glVertexAttrib4f(kInstanceAttrib + 4, 1, 1, 1, 1);
             glVertexAttrib4f(kInstanceAttrib + 5, 0, 0, 0, 0);
-            glDrawElements(GL_TRIANGLES, terrainIndices, GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, ground.indices, GL_UNSIGNED_INT, nullptr);
             glUniform1i(uTerrain, 0);
             ++calls;
-            break;  // one ground: the cache holds a single terrain
         }
         return calls;
     }
@@ -683,6 +703,7 @@ void SceneRenderer::Draw(int width, int height) {
     glBindVertexArray(0);
     glUseProgram(0);
     stats_.drawCalls = calls;
+    stats_.groundBuilds = d.groundBuilds;
 }
 
 bool ProjectToScreen(engine::Vec3 world, int width, int height, float& px, float& py) {

@@ -29,6 +29,7 @@ public:
         // Microseconds spent walking the renderers, posing the deer and filling the lists of
         // shapes to draw: the front end's own work, before OpenGL gets it.
         double walkMicros = 0;
+        int groundBuilds = 0;  // ground meshes built since Init (once per terrain)
     };
     Stats lastStats() const { return stats_; }
 

@@ -24,12 +24,13 @@ struct Rgb {
     int brightness() const { return (r + g + b) / 3; }
 };
 
-// One OpenGL context for the whole test program.
+// One OpenGL context for the whole test program. It is never torn down: the driver keeps
+// buffers it frees only when its library unloads, which leak checkers would report as ours.
 class GlContext {
 public:
     static GlContext& Get() {
-        static GlContext context;
-        return context;
+        static GlContext* context = new GlContext;
+        return *context;
     }
     bool ok() const { return context_ != nullptr; }
     const std::string& why() const { return why_; }
@@ -52,11 +53,6 @@ private:
         }
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) why_ = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
-    }
-    ~GlContext() {
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_Quit();
     }
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;

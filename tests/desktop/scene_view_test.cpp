@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/renderer.h"
+#include "platform/engine/terrain.h"
 #include "platform/sniper_kit/bullet_time_camera.h"
 #include "platform/sniper_kit/gun_handler.h"
 #include "scene_view_fixture.h"
@@ -65,6 +66,37 @@ TEST_F(SceneViewTest, TheSkyIsAboveTheHorizonAndTheGroundBelowInEveryWorld) {
         EXPECT_NEAR(py, kHeight / 2.0f, 2) << c.world;
         EXPECT_FALSE(Grassy(At(kWidth / 2, kHeight / 2 - 30))) << c.world << ": above it";
     }
+}
+
+TEST_F(SceneViewTest, TheGroundIsBuiltOncePerTerrainAndAgainWhenItsHeightsChange) {
+    Load(4);
+    Frames(1);
+    LevelView({0, 0, 1});
+    for (int i = 0; i < 3; ++i) {
+        Frames(1);
+        Render();
+    }
+    EXPECT_EQ(renderer.lastStats().groundBuilds, 1) << "built once, then kept";
+    EXPECT_FALSE(Grassy(At(kWidth / 2, kHeight / 2 - 30))) << "sky above the horizon";
+
+    // The ground rises far above the hide: the view is all ground now.
+    auto* terrain = engine::Terrain::activeTerrain();
+    ASSERT_NE(terrain, nullptr);
+    terrain->heightAt = [](float, float z) { return z > 250 ? 40.0f : 5.0f; };
+    Render();
+    EXPECT_EQ(renderer.lastStats().groundBuilds, 2) << "rebuilt from the new heights";
+    EXPECT_TRUE(Grassy(At(kWidth / 2, kHeight / 2 - 30))) << "the raised ground ahead";
+    Render();
+    EXPECT_EQ(renderer.lastStats().groundBuilds, 2);
+
+    // A second terrain gets its own ground; both are drawn.
+    auto* other = GameObject::Create("Other")->AddComponent<engine::Terrain>();
+    other->size = {50, 10, 50};
+    other->transform().SetPosition({-500, 0, -500});
+    Render();
+    EXPECT_EQ(renderer.lastStats().groundBuilds, 3);
+    Render();
+    EXPECT_EQ(renderer.lastStats().groundBuilds, 3);
 }
 
 TEST_F(SceneViewTest, RaisedTheScopeShowsARoundViewWithACrosshairLoweredTheRifle) {
