@@ -199,14 +199,14 @@ void BuildDeerFigure(engine::DeerKind kind, const Mat4& root, Color coat, const 
     for (int i = 0; i < 4; ++i) {
         const bool front = i < 2;
         const Mat4 hip = body * Mat4::Translate(hips[i]) * Mat4::RotateX(pose.hip[i]);
-        const float upperWidth = front ? 0.11f : 0.15f;
+        const float upperWidth = front ? 0.13f : 0.16f;
         sink.Add(MeshId::Cylinder,
                  hip * Place({0, -kUpperLeg / 2, 0}, {upperWidth, kUpperLeg, upperWidth * 1.2f}),
                  coat);
         const Mat4 knee = hip * Mat4::Translate({0, -kUpperLeg, 0}) * Mat4::RotateX(pose.knee[i]);
-        sink.Add(MeshId::Cylinder, knee * Place({0, -kLowerLeg / 2, 0}, {0.06f, kLowerLeg, 0.07f}),
-                 coat);
-        sink.Add(MeshId::Box, knee * Place({0, -kLowerLeg, 0.01f}, {0.07f, kHoof, 0.09f}), dark);
+        sink.Add(MeshId::Cylinder,
+                 knee * Place({0, -kLowerLeg / 2, 0}, {0.075f, kLowerLeg, 0.085f}), coat);
+        sink.Add(MeshId::Box, knee * Place({0, -kLowerLeg, 0.01f}, {0.085f, kHoof, 0.1f}), dark);
     }
 
     const Mat4 neck =

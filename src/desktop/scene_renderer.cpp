@@ -155,6 +155,8 @@ void Bounds(engine::Shape shape, const Mat4& model, Vec3& centre, float& radius)
     radius = longest * (shape == engine::Shape::Deer ? 1.4f : 0.87f);
 }
 
+constexpr float kEyeFieldOfView = 60;  // degrees, for what is drawn from the eyes (the rifle)
+
 // Where the carried rifle sits in front of the eyes: low on the right, pointing ahead.
 Mat4 GunInView(const Mat4& cameraWorld) {
     return cameraWorld * Mat4::Translate({0.2f, -0.19f, 0.62f}) * Mat4::RotateY(-4) *
@@ -306,6 +308,15 @@ void main() { fragColor = uColor; }
 )";
 
 constexpr int kMaxRainStreaks = 900;
+
+// The state the UI drawing expects after the view: no depth test or culling, alpha blending.
+void LeaveForUi() {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
 
 void SetColor3(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
 void SetVec3(GLint loc, Vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
@@ -655,6 +666,7 @@ void SceneRenderer::Draw(int width, int height) {
     if (!MainView(width, height, v)) {
         glClearColor(look.background.r, look.background.g, look.background.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        LeaveForUi();
         return;
     }
     glClearColor(look.fogColor.r, look.fogColor.g, look.fogColor.b, 1);
@@ -688,14 +700,15 @@ void SceneRenderer::Draw(int width, int height) {
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     if (!scoped) {
-        d.LitUniforms(v, look, 0);
-        calls += d.DrawViewModels(v);
+        // The rifle is seen at the eye's own field of view, whatever the camera's zoom.
+        View eyes = v;
+        eyes.projection = Mat4::Perspective(kEyeFieldOfView, v.aspect, 0.05f, 10);
+        eyes.viewProjection = eyes.projection * eyes.view;
+        d.LitUniforms(eyes, look, 0);
+        calls += d.DrawViewModels(eyes);
     }
 
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    LeaveForUi();
     calls += d.DrawRain(v, look);
     if (look.flash > 0)
         calls += d.DrawOverlay(0, {0.9f, 0.92f, 1.0f, 0.45f * look.flash}, width, height);

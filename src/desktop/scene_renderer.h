@@ -19,7 +19,8 @@ public:
     // context. Returns false (with an error line in the log) when that fails.
     bool Init();
     // Draws into the current framebuffer, whose size is width x height pixels. With no shown
-    // camera it only clears to the scene look's background.
+    // camera it only clears to the scene look's background. Leaves depth testing and face
+    // culling off and alpha blending on, ready for the UI to be drawn over the view.
     void Draw(int width, int height);
 
     // What the last Draw submitted (the benchmark and the F3 overlay show it).

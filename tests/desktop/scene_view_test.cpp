@@ -68,6 +68,72 @@ TEST_F(SceneViewTest, TheSkyIsAboveTheHorizonAndTheGroundBelowInEveryWorld) {
     }
 }
 
+TEST_F(SceneViewTest, WithoutACameraOnlyTheBackgroundIsDrawnAndNothingProjects) {
+    struct Case {
+        const char* what;
+        bool withLook;
+        Rgb expected;
+    };
+    const std::vector<Case> cases = {
+        {"the default background", false, {13, 18, 15}},
+        {"the scene look's background", true, {51, 102, 204}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.withLook)
+            GameObject::Create("Look")->AddComponent<engine::SceneLook>()->background = {0.2f, 0.4f,
+                                                                                         0.8f, 1};
+        GameObject::Create("Deer")->AddComponent<engine::MeshRenderer>()->shape =
+            engine::Shape::Deer;
+        Frames(1);
+        Render();
+        int other = 0;
+        for (const Rgb& p : pixels)
+            other += std::abs(p.r - c.expected.r) + std::abs(p.g - c.expected.g) +
+                                 std::abs(p.b - c.expected.b) >
+                             3
+                         ? 1
+                         : 0;
+        EXPECT_EQ(other, 0) << c.what;
+        EXPECT_EQ(renderer.lastStats().objects, 0) << c.what;
+        float px = 0, py = 0;
+        EXPECT_FALSE(desktop::ProjectToScreen({0, 0, 5}, kWidth, kHeight, px, py)) << c.what;
+        TearDown();
+    }
+}
+
+TEST_F(SceneViewTest, ProjectsPointsAheadOntoTheViewAndNotThoseBehind) {
+    auto* eye = GameObject::Create("Eye");
+    eye->tag = "MainCamera";
+    auto* cam = eye->AddComponent<engine::Camera>();
+    cam->fieldOfView = 90;
+    eye->transform().SetPosition({0, 2, 0});
+    Frames(1);
+    struct Case {
+        const char* what;
+        Vec3 world;
+        int width, height;
+        bool onView;
+        float px, py;
+    };
+    const std::vector<Case> cases = {
+        {"straight ahead: the middle", {0, 2, 10}, 640, 360, true, 320, 180},
+        {"up and right at 45 degrees: the top edge", {0, 12, 10}, 640, 360, true, 320, 0},
+        {"right at the view's half width", {17.7778f, 2, 10}, 640, 360, true, 640, 180},
+        {"left and below", {-5, -3, 10}, 640, 360, true, 320 - 90, 180 + 90},
+        {"behind the eye", {0, 2, -10}, 640, 360, false, 0, 0},
+        {"in the eye's plane", {3, 2, 0}, 640, 360, false, 0, 0},
+        {"a view of no size", {0, 2, 10}, 0, 360, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        float px = -1, py = -1;
+        EXPECT_EQ(desktop::ProjectToScreen(c.world, c.width, c.height, px, py), c.onView) << c.what;
+        if (!c.onView) continue;
+        EXPECT_NEAR(px, c.px, 0.5f) << c.what;
+        EXPECT_NEAR(py, c.py, 0.5f) << c.what;
+    }
+}
+
 TEST_F(SceneViewTest, TheGroundIsBuiltOncePerTerrainAndAgainWhenItsHeightsChange) {
     Load(4);
     Frames(1);
