@@ -19,13 +19,18 @@ public:
     // context. Returns false (with an error line in the log) when that fails.
     bool Init();
     // Draws into the current framebuffer, whose size is width x height pixels. With no shown
-    // camera it only clears to the scene look's background.
+    // camera it only clears to the scene look's background. Leaves depth testing and face
+    // culling off and alpha blending on, ready for the UI to be drawn over the view.
     void Draw(int width, int height);
 
     // What the last Draw submitted (the benchmark and the F3 overlay show it).
     struct Stats {
         int objects = 0;    // shown renderers walked
         int drawCalls = 0;  // glDraw* calls made
+        // Microseconds spent walking the renderers, posing the deer and filling the lists of
+        // shapes to draw: the front end's own work, before OpenGL gets it.
+        double walkMicros = 0;
+        int groundBuilds = 0;  // ground meshes built since Init (once per terrain)
     };
     Stats lastStats() const { return stats_; }
 

@@ -1,6 +1,10 @@
 #include "hud/lightning_thundering.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/engine/log.h"
+#include "platform/engine/time.h"
 
 using engine::WaitForSeconds;
 
@@ -17,6 +21,24 @@ void LightningThundering::Play(const engine::ClipRef& clip) {
 
 void LightningThundering::SetShown(engine::Ref<engine::GameObject>& object, bool shown) {
     if (object) object->SetActive(shown);
+    const bool lightning = &object == &Lightthunder1 || &object == &Lightthunder2 ||
+                           &object == &Lightthunder3 || &object == &Lightthunder4;
+    if (shown && lightning) flashAge_ = 0;
+}
+
+void LightningThundering::Update() {
+    engine::SceneLook* l = look.get();
+    if (!l) return;
+    flashAge_ = std::min(flashAge_ + engine::Time::deltaTime, kFlashTime);
+    // A strike: a bright first flicker, a short dip, a weaker second one, then dark.
+    const float t = flashAge_ / kFlashTime;
+    const float first = std::exp(-t * 5);
+    const float second = t > 0.25f ? 0.6f * std::exp(-(t - 0.25f) * 9) : 0.0f;
+    l->flash = t < 1 ? std::clamp(first + second, 0.0f, 1.0f) : 0.0f;
+    const bool raining = (Playerrain1 && Playerrain1->activeInHierarchy()) ||
+                         (Playerrain2 && Playerrain2->activeInHierarchy());
+    const float step = engine::Time::deltaTime / kRainFade;
+    l->rain = std::clamp(l->rain + (raining ? step : -step), 0.0f, 1.0f);
 }
 
 engine::Routine LightningThundering::Storm() {

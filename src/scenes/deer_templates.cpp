@@ -11,6 +11,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/nav_agent.h"
 #include "platform/engine/physics.h"
+#include "platform/engine/renderer.h"
 
 namespace scenes {
 
@@ -29,6 +30,22 @@ constexpr Vec3 kBodySize{0.55f, 0.6f, 1.4f};
 constexpr Vec3 kHeadAt{0, 1.5f, 0.85f};
 constexpr Vec3 kHeadSize{0.4f, 0.4f, 0.6f};
 
+// How each kind is drawn: its figure and the colour of its coat.
+struct Look {
+    engine::DeerKind figure;
+    engine::Color coat;
+};
+constexpr Look kLooks[kDeerKindCount] = {
+    {engine::DeerKind::Doe, {0.56f, 0.39f, 0.23f, 1}},
+    {engine::DeerKind::Stag, {0.47f, 0.30f, 0.17f, 1}},
+    {engine::DeerKind::Grey, {0.50f, 0.47f, 0.43f, 1}},
+    {engine::DeerKind::BareHorn, {0.60f, 0.44f, 0.27f, 1}},
+};
+
+// The dead body's clip: it rolls onto its side and stays there.
+constexpr const char* kDeathClip = "death";
+constexpr float kDeathLength = 0.9f;
+
 // How fast a deer turns towards where it walks, degrees a second.
 constexpr float kTurnSpeed = 120;
 // Arrival radius of an alerted deer.
@@ -42,6 +59,16 @@ int Checked(int kind) {
 }
 
 std::string Name(int kind) { return std::string(kDeerKinds[static_cast<std::size_t>(kind)].name); }
+
+void AddFigure(GameObject* object, int kind) {
+    const auto k = static_cast<std::size_t>(kind);
+    auto* figure = object->AddComponent<engine::MeshRenderer>();
+    figure->shape = engine::Shape::Deer;
+    figure->deerKind = kLooks[k].figure;
+    figure->color = kLooks[k].coat;
+    const float s = kDeerKinds[k].scale;
+    figure->size = {s, s, s};
+}
 
 GameObject* AddPart(std::string_view name, GameObject* parent, Vec3 at) {
     auto* part = GameObject::Create(std::string(name), parent);
@@ -113,6 +140,7 @@ GameObject* BuildDeer(int kind) {
     animation->playAutomatically = true;
 
     deer->AddComponent<engine::AudioSource>();
+    AddFigure(deer, kind);
 
     auto* behaviour = deer->AddComponent<EnemyMovementScript>();
     SetKind(*behaviour, kind);
@@ -143,6 +171,11 @@ GameObject* BuildRagdoll(int kind) {
     // not stop bullets meant for the deer behind it.
     AddPart(kBodyPart, ragdoll, kBodyAt * s);
     AddPart(kHeadPart, ragdoll, kHeadAt * s);
+    AddFigure(ragdoll, kind);
+    auto* fall = ragdoll->AddComponent<engine::Animation>();
+    fall->AddClip(kDeathClip, kDeathLength, false);
+    fall->defaultClip = kDeathClip;
+    fall->playAutomatically = true;
     return ragdoll;
 }
 

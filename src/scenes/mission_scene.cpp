@@ -18,6 +18,7 @@
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics.h"
+#include "platform/engine/renderer.h"
 #include "platform/engine/terrain.h"
 #include "platform/sniper_kit/bullet_time_camera.h"
 #include "platform/sniper_kit/gun.h"
@@ -56,6 +57,7 @@ float SmoothStep(float from, float to, float v) {
 // Everything the HUD's handlers and labels need from the rest of the scene.
 struct SceneParts {
     Ref<GameObject> terrain;
+    Ref<engine::SceneLook> look;
     Ref<GameObject> player;
     Ref<sniper::GunHandler> guns;
     Ref<GameObject> missionObject;
@@ -71,6 +73,36 @@ void BuildTerrain(const WorldSettings& world, SceneParts& parts) {
     terrain->size = world.terrainSize;
     terrain->heightAt = [world](float x, float z) { return GroundHeight(world, x, z); };
     parts.terrain = ground;
+
+    // Clear summer daylight, or a low grey sky and thicker haze where the storm comes.
+    auto* look = ground->AddComponent<engine::SceneLook>();
+    if (world.thunderstorm) {
+        look->skyTop = {0.32f, 0.37f, 0.44f, 1};
+        look->skyHorizon = {0.58f, 0.62f, 0.66f, 1};
+        look->fogColor = {0.55f, 0.59f, 0.63f, 1};
+        look->fogDensity = 0.0045f;
+        look->sunDirection = {-0.2f, -1.0f, -0.5f};
+        look->groundLow = {0.25f, 0.40f, 0.19f, 1};
+    }
+    parts.look = look;
+}
+
+// What a thing the player sees looks like: a shape of the front end's library and a colour.
+engine::MeshRenderer* AddLook(GameObject* object, engine::Shape shape, Vec3 size,
+                              engine::Color color = engine::Color::white()) {
+    auto* r = object->AddComponent<engine::MeshRenderer>();
+    r->shape = shape;
+    r->size = size;
+    r->color = color;
+    return r;
+}
+
+// The visible bullet of a shot followed in bullet time: a bright streak along its flight.
+GameObject* BuildBullet() {
+    auto* bullet = GameObject::Create("Bullet");
+    AddLook(bullet, engine::Shape::Bullet, {0.1f, 0.1f, 2.0f}, {1.0f, 0.9f, 0.6f, 1})->emissive =
+        true;
+    return bullet;
 }
 
 // The player on a raised hide over the clearing, looking at its centre: the camera, the six
@@ -98,6 +130,7 @@ void BuildPlayer(const WorldSettings& world, SceneParts& parts) {
         auto* gun = object->AddComponent<sniper::Gun>();
         gun->UsePreset(slot);
         gun->normalFOV = camera->fieldOfView;
+        AddLook(object, engine::Shape::Gun, Vec3::one());
         handler->guns.emplace_back(gun);
     }
 
@@ -110,7 +143,8 @@ void BuildPlayer(const WorldSettings& world, SceneParts& parts) {
     touch->shootArea = kFireButtonRect;
     touch->zoomArea = kZoomButtonRect;
 
-    player->AddComponent<sniper::BulletTimeCamera>();
+    player->AddComponent<sniper::BulletTimeCamera>()->bulletTemplate =
+        engine::Template{"Bullet", BuildBullet};
     parts.player = player;
     parts.guns = handler;
 }
@@ -273,7 +307,29 @@ GameObject* BuildTree() {
     auto* crown = GameObject::Create("Crown", tree);
     crown->transform().localPosition = {0, 5, 0};
     crown->transform().localScale = {3, 3, 3};
+    AddLook(tree, engine::Shape::Tree, {4.5f, 10, 4.5f});
     return tree;
+}
+
+// Grey boulders on a loose ring outside the clearing, placed the same way every time (the
+// game's random numbers are left alone) and sunk a little into the ground.
+void AddRocks(const WorldSettings& world) {
+    GameObject* group = Group("Rocks");
+    constexpr int kRocks = 14;
+    for (int i = 0; i < kRocks; ++i) {
+        const float angle = static_cast<float>(i) * 2.39996f;  // the golden angle, in radians
+        const float reach = world.clearingRadius * (0.85f + 0.12f * static_cast<float>(i % 6));
+        const float x = world.clearing.x + reach * std::cos(angle);
+        const float z = world.clearing.z + reach * std::sin(angle);
+        const float size = 0.9f + 0.35f * static_cast<float>((i * 7) % 5);
+        auto* rock = GameObject::Create("Rock" + std::to_string(i + 1), group);
+        rock->transform().SetPosition(GroundPoint(world, x, z));
+        rock->transform().SetEulerAngles({0, static_cast<float>(i) * 53.0f, 0});
+        const float grey = 0.46f + 0.03f * static_cast<float>(i % 4);
+        AddLook(rock, engine::Shape::Rock, {size * 1.3f, size, size * 1.1f},
+                {grey, grey * 0.98f, grey * 0.94f, 1})
+            ->offset = {0, size * 0.3f, 0};
+    }
 }
 
 // Trees over the terrain, a windmill whose rotor turns, a hint that hides itself, and in some
@@ -291,6 +347,9 @@ void AddScenery(const WorldSettings& world, SceneParts& parts) {
     auto* spin = rotor->AddComponent<rotateObject>();
     spin->rotationAngle = {0, 0, 1};
     spin->speed = 1.5f;
+    AddLook(mill, engine::Shape::Windmill, {12, 12, 12});
+    AddLook(rotor, engine::Shape::Rotor, {10, 10, 10})->offset = {0, 0, 1.0f};
+    AddRocks(world);
 
     auto* hint = Label(parts.hud.get(), "Hint", {390, 300, 500, 50},
                        "Take the deer before the clock runs out", 30);
@@ -317,6 +376,7 @@ void AddScenery(const WorldSettings& world, SceneParts& parts) {
     storm->Raining = engine::MakeClip("rain", 30);
     storm->Playerrain1 = flash("Rain1");
     storm->Playerrain2 = flash("Rain2");
+    storm->look = parts.look;
 }
 
 }  // namespace

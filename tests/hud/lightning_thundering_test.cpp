@@ -166,5 +166,56 @@ TEST_F(StormTest, WithoutAnAudioSourceTheLightningStillFlashes) {
     EXPECT_EQ(Played(), "");
 }
 
+TEST_F(StormTest, EachStrikeFlashesTheSceneLookAndTheRainComesOnAndStays) {
+    Build();
+    auto* look = GameObject::Create("Look")->AddComponent<engine::SceneLook>();
+    storm->look = look;
+    struct Moment {
+        double at;
+        const char* what;
+        bool flashing;
+        float rainAtLeast, rainAtMost;
+    };
+    const std::vector<Moment> moments = {
+        {2.9, "before the first strike", false, 0, 0},
+        {3.05, "just after the first strike", true, 0, 0},
+        {5.0, "between strikes", false, 0, 0},
+        {8.05, "the second strike", true, 0, 0},
+        {11.5, "the rain starts coming on", false, 0.1f, 0.4f},
+        {14.05, "the third strike, rain full", true, 1, 1},
+        {19.05, "every flash at once", true, 1, 1},
+        {21.0, "the lightning objects stay shown, the flash is over", false, 1, 1},
+        {120, "long after", false, 1, 1},
+    };
+    for (const Moment& m : moments) {
+        RunUntil(startedAt + m.at);
+        if (m.flashing)
+            EXPECT_GT(look->flash, 0.5f) << m.what;
+        else
+            EXPECT_EQ(look->flash, 0) << m.what;
+        EXPECT_GE(look->rain, m.rainAtLeast) << m.what;
+        EXPECT_LE(look->rain, m.rainAtMost) << m.what;
+    }
+}
+
+TEST_F(StormTest, TheRainStopsWhenItsObjectsAreHiddenAndNoLookIsNoFault) {
+    Build();
+    auto* look = GameObject::Create("Look")->AddComponent<engine::SceneLook>();
+    storm->look = look;
+    RunUntil(startedAt + 16);
+    ASSERT_EQ(look->rain, 1);
+    objects["Playerrain1"]->SetActive(false);
+    objects["Playerrain2"]->SetActive(false);
+    Seconds(LightningThundering::kRainFade / 2);
+    EXPECT_GT(look->rain, 0.3f) << "fading out";
+    EXPECT_LT(look->rain, 0.7f) << "fading out";
+    Seconds(LightningThundering::kRainFade);
+    EXPECT_EQ(look->rain, 0);
+
+    engine::Destroy(&look->gameObject());
+    RunUntil(startedAt + 40);
+    EXPECT_FALSE(storm->look) << "the storm goes on without a look";
+}
+
 }  // namespace
 }  // namespace hud_test

@@ -10,6 +10,7 @@
 #include "mission/hit_body.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/nav_agent.h"
+#include "platform/engine/renderer.h"
 #include "platform/sniper_kit/gun.h"
 #include "scene_fixture.h"
 
@@ -190,6 +191,46 @@ TEST_F(DeerTemplateTest, AKilledDeerLeavesARagdollInItsPose) {
         Seconds(5.5f);
         EXPECT_FALSE(deer) << "the deer is removed a second after its death";
         EXPECT_EQ(At(std::string(c.name) + "_Ragdoll"), nullptr) << "the ragdoll after five";
+    }
+}
+
+// How many deer figures a front end would draw now.
+int ShownFigures() {
+    int n = 0;
+    for (const engine::MeshRenderer* r : engine::MeshRenderer::all())
+        n += r->shown() && r->shape == engine::Shape::Deer ? 1 : 0;
+    return n;
+}
+
+TEST_F(DeerTemplateTest, TheFigurePassesFromTheKilledDeerToItsRagdollAndGoesWithIt) {
+    const engine::DeerKind figures[] = {engine::DeerKind::Doe, engine::DeerKind::Stag,
+                                        engine::DeerKind::Grey, engine::DeerKind::BareHorn};
+    for (const KindCase& c : kKinds) {
+        SCOPED_TRACE(c.name);
+        Ref<GameObject> deer = Place(c.kind, {180, 12, 190}, 35);
+        Frames(1);
+        auto* figure = deer->GetComponent<engine::MeshRenderer>();
+        ASSERT_NE(figure, nullptr) << "on the deer's root";
+        EXPECT_EQ(figure->shape, engine::Shape::Deer);
+        EXPECT_EQ(figure->deerKind, figures[c.kind]);
+        EXPECT_FLOAT_EQ(figure->size.y, scenes::DeerKindAt(c.kind).scale);
+        EXPECT_EQ(ShownFigures(), 1);
+
+        deer->GetComponent<DamageManager>()->ApplyDamage(1000, 0, true, sniper::Bullet::NextId());
+        EXPECT_FALSE(figure->shown()) << "the dead deer's figure is gone at once";
+        GameObject* ragdoll = At(std::string(c.name) + "_Ragdoll");
+        ASSERT_NE(ragdoll, nullptr);
+        auto* body = ragdoll->GetComponent<engine::MeshRenderer>();
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->deerKind, figures[c.kind]);
+        Frames(1);
+        EXPECT_EQ(ShownFigures(), 1) << "the ragdoll's figure instead";
+        auto* fall = ragdoll->GetComponent<engine::Animation>();
+        ASSERT_NE(fall, nullptr);
+        EXPECT_TRUE(fall->IsPlaying("death")) << "it falls over";
+
+        Seconds(5.5f);
+        EXPECT_EQ(ShownFigures(), 0) << "nothing left once the ragdoll is removed";
     }
 }
 

@@ -15,7 +15,8 @@
 namespace engine {
 
 // The procedural shapes a front end knows how to draw. Sizes are in metres before the object's
-// scale (see MeshRenderer::size).
+// scale (see MeshRenderer::size). Tree, Windmill and Deer stand on the object's origin; the
+// others are centred on it.
 enum class Shape {
     Box,       // a cuboid of size x, y, z centred on the object
     Sphere,    // an ellipsoid of diameters x, y, z

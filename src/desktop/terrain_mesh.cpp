@@ -1,0 +1,90 @@
+#include "desktop/terrain_mesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace desktop {
+namespace {
+
+using engine::Vec3;
+
+// Grid lines along one axis: the terrain's own span in steps of about `cell`, then skirt lines
+// growing outwards on both sides.
+std::vector<float> Lines(float from, float length, float cell) {
+    std::vector<float> inner;
+    const int steps = std::max(1, static_cast<int>(std::ceil(length / cell)));
+    for (int i = 0; i <= steps; ++i)
+        inner.push_back(from + length * static_cast<float>(i) / static_cast<float>(steps));
+    std::vector<float> skirt;
+    for (float d = cell * 2; d < kTerrainSkirt; d *= 1.6f) skirt.push_back(d);
+    skirt.push_back(kTerrainSkirt);
+    std::vector<float> out;
+    for (auto it = skirt.rbegin(); it != skirt.rend(); ++it) out.push_back(from - *it);
+    out.insert(out.end(), inner.begin(), inner.end());
+    for (float d : skirt) out.push_back(from + length + d);
+    return out;
+}
+
+float Smooth(float from, float to, float v) {
+    const float t = std::clamp((v - from) / (to - from), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+}  // namespace
+
+TerrainMesh BuildTerrainMesh(const engine::Terrain& terrain, float cell) {
+    TerrainMesh mesh;
+    const Vec3 corner = terrain.position();
+    const Vec3 size = terrain.size;
+    const std::vector<float> xs = Lines(corner.x, std::max(size.x, 1.0f), cell);
+    const std::vector<float> zs = Lines(corner.z, std::max(size.z, 1.0f), cell);
+    const std::size_t nx = xs.size(), nz = zs.size();
+    auto height = [&](float x, float z) {
+        return corner.y + terrain.SampleHeight({x, corner.y, z});
+    };
+    mesh.vertices.reserve(nx * nz);
+    for (std::size_t j = 0; j < nz; ++j)
+        for (std::size_t i = 0; i < nx; ++i) {
+            const float x = xs[i], z = zs[j];
+            const float y = height(x, z);
+            // Normal from central differences over about one cell.
+            const float e = cell * 0.5f;
+            const float dx = height(x + e, z) - height(x - e, z);
+            const float dz = height(x, z + e) - height(x, z - e);
+            const Vec3 n = Vec3{-dx, 2 * e, -dz}.normalized();
+            const float steep = Smooth(0.12f, 0.4f, 1 - n.y);
+            // Patches of lighter and darker grass.
+            const float patch = 0.9f +
+                                0.1f * std::sin(x * 0.071f + std::sin(z * 0.05f) * 2) *
+                                    std::cos(z * 0.063f - x * 0.013f) +
+                                0.05f * std::sin(x * 0.31f + z * 0.17f) * std::sin(z * 0.29f);
+            mesh.vertices.push_back({{x, y, z}, {n.x, n.y, n.z}, {steep, patch, 0}});
+        }
+    mesh.indices.reserve((nx - 1) * (nz - 1) * 6);
+    for (std::size_t j = 0; j + 1 < nz; ++j)
+        for (std::size_t i = 0; i + 1 < nx; ++i) {
+            const auto a = static_cast<std::uint32_t>(j * nx + i);
+            const auto b = a + 1;
+            const auto c = static_cast<std::uint32_t>(a + nx);
+            const auto d = c + 1;
+            // Seen from above, (a, c, b) and (b, c, d) run the same way as the shape library's
+            // outward triangles.
+            mesh.indices.insert(mesh.indices.end(), {a, c, b, b, c, d});
+        }
+    return mesh;
+}
+
+float TerrainFingerprint(const engine::Terrain& terrain) {
+    const Vec3 corner = terrain.position();
+    const Vec3 size = terrain.size;
+    float sum = corner.x * 3 + corner.y * 5 + corner.z * 7 + size.x * 11 + size.y * 13 + size.z;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const float x = corner.x + size.x * (0.1f + 0.4f * static_cast<float>(i));
+            const float z = corner.z + size.z * (0.13f + 0.4f * static_cast<float>(j));
+            sum += terrain.SampleHeight({x, corner.y, z}) * static_cast<float>(i * 3 + j + 1);
+        }
+    return sum;
+}
+
+}  // namespace desktop
