@@ -42,9 +42,10 @@ struct OptionInfo {
 };
 
 constexpr OptionInfo kOptions[] = {
-    {"--help", Kind::Flag},     {"--version", Kind::Flag}, {"--headless", Kind::Flag},
-    {"--seed", Kind::Value},    {"--fps", Kind::Value},    {"--save-dir", Kind::Value},
-    {"--seconds", Kind::Value}, {"--script", Kind::Value},
+    {"--help", Kind::Flag},       {"--version", Kind::Flag},        {"--headless", Kind::Flag},
+    {"--seed", Kind::Value},      {"--fps", Kind::Value},           {"--save-dir", Kind::Value},
+    {"--seconds", Kind::Value},   {"--script", Kind::Value},        {"--windowed", Kind::Flag},
+    {"--fullscreen", Kind::Flag}, {"--screenshot-at", Kind::Value},
 };
 
 const OptionInfo* Find(std::string_view name) {
@@ -103,7 +104,8 @@ std::variant<Options, CliError> ParseCommandLine(std::vector<std::string> args) 
                 o.version = true;
                 return o;
             }
-            o.headless = true;
+            o.headless = name == "--headless";
+            o.fullscreen = name == "--fullscreen";
             continue;
         }
         std::string_view value;
@@ -115,8 +117,20 @@ std::variant<Options, CliError> ParseCommandLine(std::vector<std::string> args) 
                 return Bad(std::string(name) + " needs a value");
             value = args[++i];
         }
+        if (name == "--screenshot-at") {  // a second word: the file
+            auto seconds = Real(value);
+            if (!seconds || *seconds < 0)
+                return Bad("--screenshot-at needs a time of 0 seconds or more, got " +
+                           Quoted(value));
+            if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].starts_with("--"))
+                return Bad("--screenshot-at needs a PNG file after its time");
+            o.screenshots.push_back({*seconds, args[++i]});
+            continue;
+        }
         if (auto error = Apply(o, name, value)) return *error;
     }
+    if (!o.screenshots.empty() && (o.headless || (!o.seconds && o.script.empty())))
+        return Bad("--screenshot-at needs --script or --seconds and no --headless");
     if (o.seconds && !o.script.empty())
         return Bad(
             "--seconds and --script cannot be used together (a scenario decides its "
@@ -127,14 +141,18 @@ std::variant<Options, CliError> ParseCommandLine(std::vector<std::string> args) 
 std::string Usage() {
     return R"(Usage: deerhunt [options]
 
-A deer-hunting sniper game. This build has no display backend, so the game always
-runs headless (no window): with or without --headless it steps its frames on a simulated
-clock.
+A deer-hunting sniper game. With a display (DISPLAY or WAYLAND_DISPLAY) it opens a window;
+otherwise, with --headless, --seconds or --script, it runs headless on a simulated clock.
 
 Options:
   --help            print this text and exit
   --version         print the version and exit
-  --headless        run without a window (the only mode of this build)
+  --headless        run without a window even when there is a display
+  --windowed        play in a 1280x720 resizable window (the default)
+  --fullscreen      play on the whole screen
+  --screenshot-at SECONDS FILE
+                    with --script or --seconds: draw offscreen and write what the window
+                    shows at that time of the run to the PNG FILE (repeatable)
   --seed N          seed of the game's random numbers, 0 to 4294967295 (default 1)
   --fps N           frames per second of the headless clock, 1 to 1000 (default 60);
                     each frame steps 1/N seconds

@@ -23,7 +23,6 @@ void StartUp(const Options& options) {
     progress::Prefs::Use(progress::SqliteStore::Open(dir));
     scenes::Install();
     engine::Random::InitState(options.seed);
-    if (!options.headless) engine::Log::Debug("no display backend in this build: running headless");
 }
 
 void ShutDown() {

@@ -9,6 +9,7 @@
 #include "app/headless.h"
 #include "app/mission_commands.h"
 #include "app/scenario.h"
+#include "desktop/desktop_run.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -35,16 +36,21 @@ int main(int argc, char** argv) {
     }
 
     app::StartUp(options);
-    int status = 0;
-    if (script) {
-        app::RegisterMissionCommands();
-        status = app::RunScenario(*script, {options.seed, options.fps}, std::cout, std::cerr);
-    } else {
-        app::InstallStopSignals();
-        status =
-            app::RunHeadless({options.fps, options.seconds, [] { return app::StopSignalled(); }});
-        app::RestoreStopSignals();
-    }
+    // Without a window (or while one draws offscreen for screenshots) the game runs as before.
+    const auto headless = [&] {
+        int status = 0;
+        if (script) {
+            app::RegisterMissionCommands();
+            status = app::RunScenario(*script, {options.seed, options.fps}, std::cout, std::cerr);
+        } else {
+            app::InstallStopSignals();
+            status = app::RunHeadless(
+                {options.fps, options.seconds, [] { return app::StopSignalled(); }});
+            app::RestoreStopSignals();
+        }
+        return status;
+    };
+    const int status = desktop::RunGame(options, headless);
     app::ShutDown();
     return status;
 }
