@@ -1,0 +1,202 @@
+// Real SDL events pushed through the front end's event handling, then a frame stepped: buttons
+// and sliders under the mouse, and aiming, scoping, firing and pausing in a mission.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "desktop_fixture.h"
+#include "hud/pause_manager.h"
+#include "mission/mission_manager.h"
+#include "platform/engine/physics.h"
+#include "platform/sniper_kit/gun_handler.h"
+#include "platform/sniper_kit/hit_receiver.h"
+#include "scenes/ui_builders.h"
+
+namespace {
+
+using engine::GameObject;
+
+void PushButton(Uint32 type, Uint8 button, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+void PushMove(int x, int y, int dx, int dy, bool leftHeld) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    e.motion.state = leftHeld ? SDL_BUTTON_LMASK : 0;
+    SDL_PushEvent(&e);
+}
+
+void PushKey(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
+
+class InputTest : public desktop_test::DrawingTest {};
+
+TEST_F(InputTest, MouseClicksPressTheButtonTheyStartAndEndOn) {
+    struct Case {
+        const char* name;
+        int downX, downY, upX, upY;
+        bool hidden;
+        int presses;
+    };
+    const Case cases[] = {
+        {"click on the button", 250, 160, 250, 160, false, 1},
+        {"click beside it", 450, 160, 450, 160, false, 0},
+        {"pressed, let go off it", 250, 160, 600, 400, false, 0},
+        {"down beside, up on it", 600, 400, 250, 160, false, 0},
+        {"hidden button", 250, 160, 250, 160, true, 0},
+    };
+    for (const Case& c : cases) {
+        engine::Engine::Reset();
+        int presses = 0;
+        GameObject* root = GameObject::Create("Screen");
+        engine::Button* b =
+            scenes::ButtonAt(root, "Play", {100, 100, 300, 120}, [&] { ++presses; });
+        b->gameObject().SetActive(!c.hidden);
+        engine::Engine::FlushAwake();
+        Frame();
+        PushMove(c.downX, c.downY, 0, 0, false);
+        PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, c.downX, c.downY);
+        Frame();
+        EXPECT_EQ(presses, 0) << c.name << ": a press waits for the release";
+        PushMove(c.upX, c.upY, c.upX - c.downX, c.upY - c.downY, true);
+        PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, c.upX, c.upY);
+        Frame();
+        EXPECT_EQ(presses, c.presses) << c.name;
+    }
+}
+
+TEST_F(InputTest, DraggingASliderSetsItsValueFromThePointer) {
+    GameObject* root = GameObject::Create("Screen");
+    auto* slider = GameObject::Create("Zoom", root)->AddComponent<engine::Slider>();
+    slider->rect = {200, 300, 800, 40};
+    slider->minValue = 0;
+    slider->maxValue = 4;
+    std::vector<float> changes;
+    slider->AddListener([&](float v) { changes.push_back(v); });
+    engine::Engine::FlushAwake();
+    Frame();
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 400, 320);  // a quarter along
+    Frame();
+    EXPECT_FLOAT_EQ(slider->value(), 1);
+    PushMove(1100, 500, 700, 180, true);  // past its end, off its rect: still dragged
+    Frame();
+    EXPECT_FLOAT_EQ(slider->value(), 4);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1100, 500);
+    PushMove(200, 500, -900, 0, false);  // let go: moves no more
+    Frame();
+    EXPECT_FLOAT_EQ(slider->value(), 4);
+    EXPECT_EQ(changes, (std::vector<float>{1, 4}));
+}
+
+class MissionInputTest : public desktop_test::DrawingTest {
+protected:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        if (IsSkipped()) return;
+        engine::SceneManager::LoadScene("Big Buck 1");
+        engine::Engine::ApplySceneLoadNow();
+        for (int i = 0; i < 5; ++i) Frame();
+        guns = engine::FindObjectOfType<sniper::GunHandler>();
+        mission = MissionManager::Instance();
+        ASSERT_NE(guns, nullptr);
+        ASSERT_NE(mission, nullptr);
+        ASSERT_FALSE(mission->enemies.empty());
+    }
+    // Aims the camera at the centre of deer 0's head, as the scenario's shoot command does.
+    GameObject* AimAtFirstDeer() {
+        GameObject* deer = mission->enemies[0].get();
+        std::vector<GameObject*> open{deer};
+        while (!open.empty()) {
+            GameObject* at = open.back();
+            open.pop_back();
+            if (at->CompareTag("hit_head"))
+                if (auto* zone = at->GetComponent<engine::Collider>()) {
+                    guns->AimAt(zone->bounds().center);
+                    return deer;
+                }
+            for (GameObject* child : at->children()) open.push_back(child);
+        }
+        return nullptr;
+    }
+    bool HitDeer(const GameObject* deer) const {
+        for (const auto& r : guns->lastShot().receivers)
+            if (r && r->rootObject.get() == deer) return true;
+        return false;
+    }
+    sniper::GunHandler* guns = nullptr;
+    MissionManager* mission = nullptr;
+};
+
+TEST_F(MissionInputTest, RightClickRaisesTheScopeAndALeftClickFiresAtTheDeer) {
+    GameObject* deer = AimAtFirstDeer();
+    ASSERT_NE(deer, nullptr);
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 640, 360);
+    Frame();
+    ASSERT_TRUE(guns->CurrentGun()->isScoped);
+    for (int i = 0; i < 30; ++i) Frame();  // the view narrows to the scope
+    AimAtFirstDeer();                      // the deer walked on meanwhile
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 640, 360);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 640, 360);
+    Frame();
+    EXPECT_EQ(guns->bulletsFired, 1);
+    for (int i = 0; i < 600 && !guns->lastShot().delivered; ++i) Frame();
+    ASSERT_TRUE(guns->lastShot().delivered);
+    EXPECT_TRUE(HitDeer(deer)) << "the shot went to " << guns->lastShot().receivers.size()
+                               << " receivers";
+    // Z lowers the scope again.
+    PushKey(SDLK_z);
+    Frame();
+    EXPECT_FALSE(guns->CurrentGun()->isScoped);
+}
+
+TEST_F(MissionInputTest, DraggingAimsWithoutFiringAndAClickFires) {
+    engine::Camera* cam = guns->camera.get();
+    ASSERT_NE(cam, nullptr);
+    const float yaw = cam->transform().eulerAngles().y;
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 640, 360);
+    PushMove(740, 360, 100, 0, true);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 740, 360);
+    Frame();
+    // 100 pixels at 0.1 degrees a pixel of a 60 degree view.
+    EXPECT_NEAR(std::remainder(cam->transform().eulerAngles().y - yaw, 360.0f), 10, 0.5f);
+    EXPECT_EQ(guns->bulletsFired, 0) << "a drag is no shot";
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 640, 360);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 640, 360);
+    Frame();
+    EXPECT_EQ(guns->bulletsFired, 1);
+}
+
+TEST_F(MissionInputTest, EscPausesAndResumesAndNothingFiresWhilePaused) {
+    auto* pause = engine::FindObjectOfType<PauseControllerBase>();
+    ASSERT_NE(pause, nullptr);
+    PushKey(SDLK_ESCAPE);
+    Frame();
+    EXPECT_TRUE(pause->gamePaused);
+    for (Uint8 button : {SDL_BUTTON_RIGHT, SDL_BUTTON_LEFT}) {
+        PushButton(SDL_MOUSEBUTTONDOWN, button, 640, 200);
+        PushButton(SDL_MOUSEBUTTONUP, button, 640, 200);
+        Frame();
+    }
+    EXPECT_EQ(guns->bulletsFired, 0) << "both input controllers are off while paused";
+    EXPECT_FALSE(guns->CurrentGun()->isScoped);
+    PushKey(SDLK_ESCAPE);
+    Frame();
+    EXPECT_FALSE(pause->gamePaused);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale, 1);
+}
+
+}  // namespace
