@@ -149,6 +149,15 @@ void AudioOutput::Update() {
     }
 }
 
+std::vector<AudioOutput::ChannelState> AudioOutput::Channels() const {
+    std::vector<ChannelState> out;
+    if (!open_) return out;
+    for (const auto& [channel, c] : playing_)
+        out.push_back(
+            {c.source.get(), Mix_Volume(channel, -1), Mix_Paused(channel) != 0, c.oneShot});
+    return out;
+}
+
 int AudioOutput::playing() const { return open_ ? Mix_Playing(-1) : 0; }
 
 }  // namespace desktop

@@ -36,6 +36,14 @@ public:
     void Update();
     // Channels sounding now.
     int playing() const;
+    // The sounds this output follows, for the F3 overlay and tests.
+    struct ChannelState {
+        const engine::AudioSource* source;
+        int volume;  // 0..MIX_MAX_VOLUME as the mixer has it
+        bool paused;
+        bool oneShot;
+    };
+    std::vector<ChannelState> Channels() const;
 
 private:
     struct Sound {
