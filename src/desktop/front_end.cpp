@@ -139,6 +139,7 @@ DrawTimes FrontEnd::Draw() {
     DrawTimes times;
     if (!window_) return times;
     const auto start = Clock::now();
+    SDL_GL_MakeCurrent(window_, context_);  // another view may have been drawn meanwhile
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width_, height_);
     scene_->Draw(width_, height_);

@@ -199,4 +199,49 @@ TEST_F(MissionInputTest, EscPausesAndResumesAndNothingFiresWhilePaused) {
     EXPECT_FLOAT_EQ(engine::Time::timeScale, 1);
 }
 
+TEST_F(MissionInputTest, AFingerDraggedOverTheViewTurnsItAndATapOnFirePressesTheButton) {
+    engine::Camera* cam = guns->camera.get();
+    ASSERT_NE(cam, nullptr);
+    const float yaw = cam->transform().eulerAngles().y;
+    auto finger = [](Uint32 type, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = x;  // fractions of the window
+        e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    };
+    finger(SDL_FINGERDOWN, 0.5f, 0.5f);
+    Frame();
+    finger(SDL_FINGERMOTION, 0.55f, 0.5f);
+    Frame();
+    finger(SDL_FINGERUP, 0.55f, 0.5f);
+    Frame();
+    // 64 reference pixels at the touch controller's 0.1 degrees a pixel.
+    EXPECT_NEAR(std::remainder(cam->transform().eulerAngles().y - yaw, 360.0f), 6.4f, 0.3f);
+    EXPECT_EQ(guns->bulletsFired, 0);
+    // The HUD's fire button lies at (1100, 520) 160x160.
+    finger(SDL_FINGERDOWN, 1180.0f / 1280, 600.0f / 720);
+    finger(SDL_FINGERUP, 1180.0f / 1280, 600.0f / 720);
+    Frame();
+    EXPECT_EQ(guns->bulletsFired, 1);
+}
+
+TEST_F(InputTest, ClosingTheWindowEndsTheRunLikeAStopSignal) {
+    desktop::FrontEnd own;
+    ASSERT_TRUE(own.Open({desktop::WindowMode::Offscreen, 640, 360, false}));
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = SDL_GetWindowID(own.window());
+    own.HandleEvent(close);
+    EXPECT_EQ(own.Run(nullptr), 0);
+    EXPECT_TRUE(engine::Log::Contains("desktop: window closed after 0 frames"));
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 0) << "the opening was loaded";
+    own.Close();
+    // The shared view draws on after another view came and went.
+    Frame();
+    EXPECT_EQ(Shot().width, 1280);
+}
+
 }  // namespace
