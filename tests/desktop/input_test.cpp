@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "desktop/frame_stats.h"
 #include "desktop_fixture.h"
 #include "hud/pause_manager.h"
 #include "mission/mission_manager.h"
@@ -225,6 +226,112 @@ TEST_F(MissionInputTest, AFingerDraggedOverTheViewTurnsItAndATapOnFirePressesThe
     finger(SDL_FINGERUP, 1180.0f / 1280, 600.0f / 720);
     Frame();
     EXPECT_EQ(guns->bulletsFired, 1);
+}
+
+TEST_F(MissionInputTest, TheWheelAndTheGamepadWorkTheScopeTheAimTheTriggerAndThePause) {
+    sniper::Gun* gun = guns->CurrentGun();
+    engine::Camera* cam = guns->camera.get();
+    auto* pause = engine::FindObjectOfType<PauseControllerBase>();
+    ASSERT_TRUE(gun && cam && pause);
+    auto pad = [](Uint32 type, Uint8 what, Sint16 value) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_CONTROLLERAXISMOTION) {
+            e.caxis.axis = what;
+            e.caxis.value = value;
+        } else {
+            e.cbutton.button = what;
+        }
+        SDL_PushEvent(&e);
+    };
+    auto wheel = [](int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        SDL_PushEvent(&e);
+    };
+    wheel(1);
+    Frame();
+    EXPECT_EQ(gun->zoomStep, 0) << "the wheel does nothing while the scope is down";
+    pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0);
+    Frame();
+    ASSERT_TRUE(gun->isScoped);
+    const int last = static_cast<int>(gun->zoomFOVs.size()) - 1;
+    struct Step {
+        int wheel, want;
+    };
+    for (Step s : {Step{1, 1}, Step{1, 2}, Step{-1, 1}, Step{-1, 0}, Step{-1, 0}}) {
+        for (int i = 0; i < std::abs(s.wheel); ++i) wheel(s.wheel > 0 ? 1 : -1);
+        Frame();
+        EXPECT_EQ(gun->zoomStep, std::min(s.want, last)) << "after wheel " << s.wheel;
+    }
+    for (int i = 0; i < last + 1; ++i) wheel(1);
+    Frame();
+    EXPECT_EQ(gun->zoomStep, last) << "kept at the last step";
+
+    // A stick held right turns the view every frame; let go, it stops.
+    const float yaw = cam->transform().eulerAngles().y;
+    pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    for (int i = 0; i < 10; ++i) Frame();
+    pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_RIGHTX, 0);
+    Frame();
+    const float turned = std::remainder(cam->transform().eulerAngles().y - yaw, 360.0f);
+    EXPECT_GT(turned, 0.05f);
+    Frame();
+    EXPECT_FLOAT_EQ(std::remainder(cam->transform().eulerAngles().y - yaw, 360.0f), turned);
+
+    // The trigger fires once per pull.
+    pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000);
+    Frame();
+    EXPECT_EQ(guns->bulletsFired, 1);
+    pad(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+    Frame();
+
+    pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START, 0);
+    Frame();
+    EXPECT_TRUE(pause->gamePaused);
+    pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START, 0);
+    Frame();
+    EXPECT_FALSE(pause->gamePaused);
+}
+
+TEST_F(InputTest, F3ShowsTheFrameFiguresOverTheGame) {
+    GameObject* root = GameObject::Create("Screen");
+    auto* backdrop = root->AddComponent<engine::Image>();
+    backdrop->rect = {0, 0, 1280, 720};
+    backdrop->color = engine::Color::black();
+    engine::Engine::FlushAwake();
+    auto f3 = [] {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_F3;
+        SDL_PushEvent(&e);
+    };
+    Frame();
+    EXPECT_EQ(desktop_test::BrightPixels(Shot(), 8, 8, 600, 38, 150), 0);
+    f3();
+    Frame();
+    EXPECT_TRUE(view->input().statsShown());
+    EXPECT_GT(desktop_test::BrightPixels(Shot(), 8, 8, 600, 38, 150), 100) << "the figures' line";
+    f3();
+    Frame();
+    EXPECT_EQ(desktop_test::BrightPixels(Shot(), 8, 8, 600, 38, 150), 0);
+}
+
+TEST(FrameStatsTest, FiguresComeFromTheLastFrames) {
+    desktop::FrameStats stats;
+    EXPECT_EQ(stats.fps(), 0);
+    for (int i = 0; i < 300; ++i) stats.Add(i < 100 ? 50 : 20, 1.5, 0.25, 42, 7);
+    EXPECT_NEAR(stats.meanFrameMs(), 20, 1e-9) << "only the last 120 frames count";
+    EXPECT_NEAR(stats.fps(), 50, 1e-9);
+    EXPECT_NEAR(stats.worstFrameMs(), 20, 1e-9);
+    stats.Add(80, 1.5, 0.25, 42, 7);
+    EXPECT_NEAR(stats.worstFrameMs(), 80, 1e-9);
+    const std::string line = stats.Line();
+    for (const char* part :
+         {"fps", "worst 80.0", "scene 1.50 ms", "UI 0.25 ms", "42 objects", "7 draw calls"})
+        EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
 }
 
 TEST_F(InputTest, ClosingTheWindowEndsTheRunLikeAStopSignal) {
