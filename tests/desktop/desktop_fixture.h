@@ -18,13 +18,16 @@
 
 namespace desktop_test {
 
+// The view lives until the process ends and is never torn down: Mesa's EGL keeps a few bytes
+// after its last context goes (a bare SDL program shows the same), which the sanitizer build's
+// leak check would blame on the test.
 inline desktop::FrontEnd* SharedView() {
-    static std::unique_ptr<desktop::FrontEnd> view = [] {
+    static desktop::FrontEnd* view = [] {
         auto v = std::make_unique<desktop::FrontEnd>();
         if (!v->Open({desktop::WindowMode::Offscreen, 1280, 720, false})) v.reset();
-        return v;
+        return v.release();
     }();
-    return view.get();
+    return view;
 }
 
 class DrawingTest : public ::testing::Test {

@@ -49,9 +49,12 @@ protected:
 
     // Runs the game on the scenario with these extra words; returns the exit status.
     int Run(const std::vector<std::string>& extra) {
-        std::string command = std::string("SDL_AUDIODRIVER=dummy '") + DEERHUNT_BINARY +
-                              "' --script '" + (dir / "results.scenario").string() +
-                              "' --save-dir '" + (dir / "save").string() + "'";
+        // Mesa's EGL keeps 128 bytes after its context is torn down (a bare SDL program shows
+        // the same), so the sanitizer build's leak check is left to the in-process tests.
+        std::string command = std::string("SDL_AUDIODRIVER=dummy LSAN_OPTIONS=detect_leaks=0 '") +
+                              DEERHUNT_BINARY + "' --script '" +
+                              (dir / "results.scenario").string() + "' --save-dir '" +
+                              (dir / "save").string() + "'";
         for (const std::string& word : extra) command += " '" + word + "'";
         command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
         const int raw = std::system(command.c_str());
