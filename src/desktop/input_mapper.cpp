@@ -105,13 +105,12 @@ void InputMapper::AimByPixels(float dx, float dy) {
     if (dx != 0 || dy != 0) actions::Aim(dx * k, -dy * k);
 }
 
-void InputMapper::DragSlider(float windowX) {
+void InputMapper::DragSlider(float windowX, float windowY) {
     engine::Slider* s = slider_.get();
     if (!s) return;
     float x = 0, y = 0;
-    fit_.ToReference(windowX, 0, x, y);
-    const float t = s->rect.width > 0 ? std::clamp((x - s->rect.x) / s->rect.width, 0.0f, 1.0f) : 0;
-    const float value = s->minValue + t * (s->maxValue - s->minValue);
+    fit_.ToReference(windowX, windowY, x, y);
+    const float value = s->minValue + SliderFraction(*s, x, y) * (s->maxValue - s->minValue);
     engine::Ref<engine::Slider> target = slider_;
     engine::Engine::PostInput([target, value] {
         if (target && target->shown() && target->interactable) target->SetValue(value);
@@ -136,7 +135,7 @@ void InputMapper::MouseDown(const SDL_MouseButtonEvent& e) {
     if (!relative_) {
         if (engine::Slider* s = SliderAt(x, y)) {
             slider_ = s;
-            DragSlider(mouseX_);
+            DragSlider(mouseX_, mouseY_);
             return;
         }
         if (engine::Button* b = engine::ui::ButtonAt(x, y)) {
@@ -171,7 +170,7 @@ void InputMapper::MouseMove(const SDL_MouseMotionEvent& e) {
     mouseY_ = static_cast<float>(e.y);
     if (AdvertOverlay::Shown()) return;
     if (slider_) {
-        DragSlider(mouseX_);
+        DragSlider(mouseX_, mouseY_);
         return;
     }
     if (relative_) {

@@ -63,7 +63,7 @@ private:
     void ClickAt(float refX, float refY);
     // Aim by a window-pixel movement of the mouse.
     void AimByPixels(float dx, float dy);
-    void DragSlider(float windowX);
+    void DragSlider(float windowX, float windowY);
 
     ScreenFit fit_;
     PointerLook pointer_;

@@ -29,6 +29,15 @@ ButtonLook LookOfButton(const engine::Button& button, const PointerLook& pointer
     return ButtonLook::Normal;
 }
 
+bool IsVertical(const engine::Slider& slider) { return slider.rect.height > slider.rect.width; }
+
+float SliderFraction(const engine::Slider& s, float x, float y) {
+    const Rect& r = s.rect;
+    const float t = IsVertical(s) ? (r.height > 0 ? (r.y + r.height - y) / r.height : 0)
+                                  : (r.width > 0 ? (x - r.x) / r.width : 0);
+    return std::clamp(t, 0.0f, 1.0f);
+}
+
 bool UiRenderer::Init() { return quads_.Init(); }
 
 void UiRenderer::DrawText(const std::string& text, const Rect& r, int pixelSize, Color color,
@@ -117,14 +126,25 @@ void UiRenderer::DrawButton(const engine::Button& button, const ScreenFit& fit,
 void UiRenderer::DrawSlider(const engine::Slider& slider, const ScreenFit& fit) {
     const Rect r = fit.ToWindow(slider.rect);
     const float t = slider.normalizedValue();
+    const bool vertical = IsVertical(slider);
+    const Color fillColor{0.85f, 0.7f, 0.25f, 0.95f};
+    const Color knobColor =
+        slider.interactable ? Color{0.95f, 0.95f, 0.9f, 1} : Color{0.6f, 0.6f, 0.6f, 1};
+    if (vertical) {  // a track up the middle, filled from the bottom
+        const float trackW = std::max(r.width / 3, 2.0f);
+        const Rect track{r.x + (r.width - trackW) / 2, r.y, trackW, r.height};
+        quads_.Fill(track, {0.1f, 0.1f, 0.1f, 0.7f}, trackW / 2);
+        quads_.Fill({track.x, track.y + track.height * (1 - t), track.width, track.height * t},
+                    fillColor, trackW / 2);
+        const float knob = r.width;
+        quads_.Fill({r.x, r.y + r.height * (1 - t) - knob / 2, knob, knob}, knobColor, knob / 2);
+        return;
+    }
     const float trackH = std::max(r.height / 3, 2.0f);
     const Rect track{r.x, r.y + (r.height - trackH) / 2, r.width, trackH};
     quads_.Fill(track, {0.1f, 0.1f, 0.1f, 0.7f}, trackH / 2);
-    quads_.Fill({track.x, track.y, track.width * t, track.height}, {0.85f, 0.7f, 0.25f, 0.95f},
-                trackH / 2);
+    quads_.Fill({track.x, track.y, track.width * t, track.height}, fillColor, trackH / 2);
     const float knob = r.height;
-    const Color knobColor =
-        slider.interactable ? Color{0.95f, 0.95f, 0.9f, 1} : Color{0.6f, 0.6f, 0.6f, 1};
     quads_.Fill({r.x + r.width * t - knob / 2, r.y, knob, knob}, knobColor, knob / 2);
 }
 

@@ -17,6 +17,11 @@ struct PointerLook {
     engine::Ref<engine::Button> pressed;
 };
 
+// A slider taller than it is wide runs upwards (its minimum at the bottom), else rightwards.
+bool IsVertical(const engine::Slider& slider);
+// Where a reference point lies along the slider's track, 0..1 from its minimum end.
+float SliderFraction(const engine::Slider& slider, float x, float y);
+
 enum class ButtonLook { Normal, Hover, Pressed, Unpressable };
 // The look a button gets for the pointer's state.
 ButtonLook LookOfButton(const engine::Button& button, const PointerLook& pointer);

@@ -101,6 +101,23 @@ TEST_F(InputTest, DraggingASliderSetsItsValueFromThePointer) {
     Frame();
     EXPECT_FLOAT_EQ(slider->value(), 4);
     EXPECT_EQ(changes, (std::vector<float>{1, 4}));
+
+    // A tall slider (the scope's zoom) runs upwards: its minimum is at the bottom.
+    auto* tall = GameObject::Create("Tall", root)->AddComponent<engine::Slider>();
+    tall->rect = {1180, 200, 60, 300};
+    tall->maxValue = 3;
+    tall->wholeNumbers = true;
+    engine::Engine::FlushAwake();
+    struct Case {
+        int y;
+        float value;
+    };
+    for (Case c : {Case{300, 2}, Case{495, 0}, Case{205, 3}, Case{390, 1}}) {
+        PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1210, c.y);
+        PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1210, c.y);
+        Frame();
+        EXPECT_FLOAT_EQ(tall->value(), c.value) << "pressed at y " << c.y;
+    }
 }
 
 class MissionInputTest : public desktop_test::DrawingTest {
