@@ -6,6 +6,7 @@
 //   BM_SceneSubmit      the CPU side of SceneRenderer::Draw alone: walking the scene and
 //                       submitting its draws (the rasteriser finishes outside the timing).
 //   BM_UiSubmit         the CPU side of the UI, adverts and overlay drawing.
+//   BM_InputFrame       the input mapping's own work before each step.
 // Run it as is and with LP_NUM_THREADS=2 to see the rasteriser on two cores.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -128,6 +129,15 @@ void BM_UiSubmit(benchmark::State& state) {
     }
 }
 
+// The input side of a frame: held sticks and fingers, the hover and the scope's mouse mode
+// (posted events are dropped again, nothing is stepped).
+void BM_InputFrame(benchmark::State& state) {
+    if (!Ready(state)) return;
+    Prepare(static_cast<int>(state.range(0)));
+    desktop::FrontEnd& view = *View();
+    for (auto _ : state) view.BeginFrame(kFrame);
+}
+
 BENCHMARK(BM_FrameOffscreen)->Arg(15)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneSubmit)
     ->Arg(15)
@@ -135,7 +145,8 @@ BENCHMARK(BM_SceneSubmit)
     ->Arg(1000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_UiSubmit)->Arg(15)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UiSubmit)->Arg(15)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InputFrame)->Arg(15)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
