@@ -158,6 +158,40 @@ TEST_F(UiPixelsTest, TheReferenceScreenFitsAnyWindowKeepingItsAspect) {
     EXPECT_TRUE(tall.OnScreen(640, 200));
 }
 
+TEST_F(UiPixelsTest, ATallerWindowShowsTheUiScaledWithBarsAndMapsClicksBack) {
+    BuildScreen();
+    desktop::FrontEnd tall;  // 640x480: half scale, 60 pixel bars above and below
+    ASSERT_TRUE(tall.Open({desktop::WindowMode::Offscreen, 640, 480, false}));
+    tall.Draw();
+    const Picture p = tall.ReadPixels();
+    ASSERT_EQ(p.width, 640);
+    ASSERT_EQ(p.height, 480);
+    // The button's rect (100, 100) 300x120 lands at (50, 110) 150x60.
+    EXPECT_TRUE(Near(p.At(54, 140), 51, 97, 61)) << Describe(p.At(54, 140));
+    EXPECT_TRUE(Near(p.At(196, 114), 51, 97, 61)) << Describe(p.At(196, 114));
+    EXPECT_TRUE(Near(p.At(46, 140), 26, 26, 128)) << Describe(p.At(46, 140));
+    EXPECT_TRUE(Near(p.At(120, 174), 26, 26, 128)) << Describe(p.At(120, 174));
+    EXPECT_GT(BrightPixels(p, 90, 125, 70, 30), 20) << "its caption, at half size";
+    // The backdrop covers the reference screen only: the bars keep the 3D view's clear colour.
+    EXPECT_FALSE(Near(p.At(320, 30), 26, 26, 128)) << Describe(p.At(320, 30));
+    EXPECT_TRUE(Near(p.At(320, 70), 26, 26, 128)) << Describe(p.At(320, 70));
+
+    for (int y : {140, 30}) {  // on the button, then on the bar above it
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = 120;
+            e.button.y = y;
+            SDL_PushEvent(&e);
+        }
+        tall.PumpEvents();
+        engine::Engine::Step(1.0f / 60);
+    }
+    EXPECT_EQ(presses, 1);
+    tall.Close();
+}
+
 TEST_F(UiPixelsTest, AShownAdvertCoversTheScreenAndOffersItsCloseButtonAfterFiveSeconds) {
     BuildScreen();
     auto* network = dynamic_cast<ads::TestBannerNetwork*>(&ads::Services::Banner());
