@@ -65,10 +65,25 @@ void AudioOutput::Close() {
     open_ = false;
 }
 
-Mix_Chunk* AudioOutput::ChunkFor(SoundKind kind, float seconds) {
-    const auto key = std::make_pair(kind, Tenths(seconds));
+Mix_Chunk* AudioOutput::ChunkFor(SoundKind kind, float seconds, float pitch) {
+    // Pitches are kept in hundredths, between a quarter and four times the normal speed.
+    const int hundredths = static_cast<int>(std::lround(std::clamp(pitch, 0.25f, 4.0f) * 100));
+    const auto key = std::make_tuple(kind, Tenths(seconds), hundredths);
     if (auto it = sounds_.find(key); it != sounds_.end()) return it->second->chunk;
-    const std::vector<std::int16_t> mono = Synthesise(kind, static_cast<float>(key.second) / 10);
+    std::vector<std::int16_t> mono = Synthesise(kind, static_cast<float>(std::get<1>(key)) / 10);
+    if (hundredths != 100) {  // resampled: a higher pitch plays faster
+        const double step = hundredths / 100.0;
+        std::vector<std::int16_t> resampled(
+            static_cast<std::size_t>(static_cast<double>(mono.size()) / step));
+        for (std::size_t i = 0; i < resampled.size(); ++i) {
+            const double at = static_cast<double>(i) * step;
+            const auto j = static_cast<std::size_t>(at);
+            const double f = at - static_cast<double>(j);
+            const double next = j + 1 < mono.size() ? mono[j + 1] : 0;
+            resampled[i] = static_cast<std::int16_t>(mono[j] * (1 - f) + next * f);
+        }
+        mono = std::move(resampled);
+    }
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, kSynthRate, format_, static_cast<Uint8>(channels_),
                           rate_) < 0) {
@@ -97,10 +112,13 @@ void AudioOutput::SetVolume(int channel, float volume, bool muted) {
 
 void AudioOutput::Play(const engine::PlayRecord& r) {
     if (!open_) return;
-    Mix_Chunk* chunk = ChunkFor(KindOfClip(r.clip, 1), 1);
+    // A source's pitch changes how fast its clip plays; no pitch at all plays nothing.
+    const float pitch = std::isfinite(r.pitch) ? std::fabs(r.pitch) : 1.0f;
+    if (pitch < 0.01f) return;
+    Mix_Chunk* chunk = ChunkFor(KindOfClip(r.clip, 1), 1, pitch);
     if (engine::AudioSource* source = r.source.get()) {
         if (source->clip && source->clip->name == r.clip)
-            chunk = ChunkFor(KindOfClip(r.clip, source->clip->length), source->clip->length);
+            chunk = ChunkFor(KindOfClip(r.clip, source->clip->length), source->clip->length, pitch);
         // Play restarts a source: its earlier sound stops.
         if (!r.oneShot) {
             for (auto it = playing_.begin(); it != playing_.end();) {
@@ -152,9 +170,11 @@ void AudioOutput::Update() {
 std::vector<AudioOutput::ChannelState> AudioOutput::Channels() const {
     std::vector<ChannelState> out;
     if (!open_) return out;
-    for (const auto& [channel, c] : playing_)
-        out.push_back(
-            {c.source.get(), Mix_Volume(channel, -1), Mix_Paused(channel) != 0, c.oneShot});
+    for (const auto& [channel, c] : playing_) {
+        const Mix_Chunk* chunk = Mix_GetChunk(channel);
+        out.push_back({c.source.get(), Mix_Volume(channel, -1), Mix_Paused(channel) != 0, c.oneShot,
+                       chunk ? chunk->alen : 0u});
+    }
     return out;
 }
 

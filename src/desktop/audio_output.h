@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,7 @@ public:
         int volume;  // 0..MIX_MAX_VOLUME as the mixer has it
         bool paused;
         bool oneShot;
+        std::uint32_t bytes;  // length of the sound in the device's format
     };
     std::vector<ChannelState> Channels() const;
 
@@ -55,13 +57,15 @@ private:
         bool oneShot = false;
         float volume = 1;  // of the play (one-shots keep theirs)
     };
-    Mix_Chunk* ChunkFor(SoundKind kind, float seconds);
+    // The sound of `kind`, `seconds` long at pitch 1, played at `pitch` (faster and higher above
+    // 1).
+    Mix_Chunk* ChunkFor(SoundKind kind, float seconds, float pitch = 1);
     void SetVolume(int channel, float volume, bool muted);
 
     bool open_ = false;
     int rate_ = kSynthRate, channels_ = 2;
     std::uint16_t format_ = AUDIO_S16SYS;
-    std::map<std::pair<SoundKind, int>, std::unique_ptr<Sound>> sounds_;
+    std::map<std::tuple<SoundKind, int, int>, std::unique_ptr<Sound>> sounds_;
     std::map<int, Channel> playing_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/scenario.h"
 #include "desktop/frame_stats.h"
 #include "desktop_fixture.h"
 #include "hud/pause_manager.h"
@@ -78,6 +79,22 @@ TEST_F(InputTest, MouseClicksPressTheButtonTheyStartAndEndOn) {
         Frame();
         EXPECT_EQ(presses, c.presses) << c.name;
     }
+}
+
+TEST_F(InputTest, AClickOnTheResultsScreensNextButtonStartsTheLoading) {
+    progress::Prefs::SetInt("NextMissionNum", 1);
+    engine::SceneManager::LoadScene(7);
+    engine::Engine::ApplySceneLoadNow();
+    for (int i = 0; i < 15 * 60; ++i) Frame();  // the entrance shows its buttons one by one
+    const auto paths = app::ScenarioContext::FindAll("Results/Loading_Panel1");
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_FALSE(paths[0]->activeInHierarchy());
+    // Next lies at (870, 600) 160x80.
+    PushMove(950, 640, 0, 0, false);
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 950, 640);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 950, 640);
+    Frame();
+    EXPECT_TRUE(paths[0]->activeInHierarchy());
 }
 
 TEST_F(InputTest, DraggingASliderSetsItsValueFromThePointer) {

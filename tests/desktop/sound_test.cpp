@@ -104,7 +104,7 @@ TEST_F(AudioOutputTest, ChannelsFollowTheirSources) {
     auto state = [&](const engine::AudioSource* s, bool oneShot) {
         for (const auto& c : output.Channels())
             if (c.source == s && c.oneShot == oneShot) return c;
-        return desktop::AudioOutput::ChannelState{nullptr, -1, false, false};
+        return desktop::AudioOutput::ChannelState{nullptr, -1, false, false, 0};
     };
     EXPECT_EQ(output.Channels().size(), 3u);
     EXPECT_EQ(state(rain, false).volume, MIX_MAX_VOLUME);
@@ -137,6 +137,30 @@ TEST_F(AudioOutputTest, ChannelsFollowTheirSources) {
     output.Update();
     EXPECT_EQ(state(deer, false).volume, -1);
     EXPECT_EQ(output.Channels().size(), 1u) << "the one-shot is left";
+}
+
+TEST_F(AudioOutputTest, PitchChangesHowLongTheSoundLasts) {
+    if (!output.Open()) GTEST_SKIP() << "SDL's dummy audio driver does not start here";
+    struct Case {
+        float pitch;
+        double share;  // of the sound's length at pitch 1; 0: nothing plays
+    };
+    std::uint32_t normal = 0;
+    for (Case c : {Case{1, 1}, Case{2, 0.5}, Case{0.5f, 2}, Case{-2, 0.5}, Case{0, 0}}) {
+        engine::AudioSource* s = Source("Deer", "Stag_bark", 0.8f);
+        s->pitch = c.pitch;
+        s->Play();
+        const auto channels = output.Channels();
+        if (c.share == 0) {
+            EXPECT_TRUE(channels.empty()) << "pitch " << c.pitch;
+        } else {
+            ASSERT_EQ(channels.size(), 1u) << "pitch " << c.pitch;
+            if (c.pitch == 1) normal = channels[0].bytes;
+            EXPECT_NEAR(channels[0].bytes, normal * c.share, normal * 0.01) << "pitch " << c.pitch;
+        }
+        s->Stop();
+        output.Update();
+    }
 }
 
 TEST_F(AudioOutputTest, WithoutAnAudioDeviceTheGameGoesOnSilent) {
