@@ -186,12 +186,14 @@ void InputMapper::MouseMove(const SDL_MouseMotionEvent& e) {
 
 void InputMapper::Key(const SDL_KeyboardEvent& e) {
     if (e.repeat) return;
+    // A full-screen advert leaves the game alone until it is closed.
+    const bool advert = AdvertOverlay::Shown().has_value();
     switch (e.keysym.sym) {
         case SDLK_ESCAPE:
-            actions::TogglePause();
+            if (!advert) actions::TogglePause();
             break;
         case SDLK_z:
-            actions::ToggleScope();
+            if (!advert) actions::ToggleScope();
             break;
         case SDLK_F3:
             stats_ = !stats_;
@@ -204,7 +206,7 @@ void InputMapper::Key(const SDL_KeyboardEvent& e) {
 void InputMapper::PadButton(const SDL_ControllerButtonEvent& e) {
     switch (e.button) {
         case SDL_CONTROLLER_BUTTON_START:
-            actions::TogglePause();
+            if (!AdvertOverlay::Shown()) actions::TogglePause();
             break;
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
