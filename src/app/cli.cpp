@@ -56,9 +56,23 @@ constexpr OptionInfo kOptions[] = {
          o.version = true;
          return std::nullopt;
      }},
-    {"--headless", "", "run without a window (the only mode of this build)",
+    // The three display modes: the last one given counts.
+    {"--headless", "", "run without a window even when there is a display",
      [](Options& o, std::string_view) -> std::optional<CliError> {
          o.headless = true;
+         o.fullscreen = false;
+         return std::nullopt;
+     }},
+    {"--windowed", "", "play in a 1280x720 resizable window (the default)",
+     [](Options& o, std::string_view) -> std::optional<CliError> {
+         o.headless = false;
+         o.fullscreen = false;
+         return std::nullopt;
+     }},
+    {"--fullscreen", "", "play on the whole screen",
+     [](Options& o, std::string_view) -> std::optional<CliError> {
+         o.headless = false;
+         o.fullscreen = true;
          return std::nullopt;
      }},
     {"--seed", "N", "seed of the game's random numbers, 0 to 4294967295 (default 1)",
@@ -103,6 +117,17 @@ constexpr OptionInfo kOptions[] = {
      [](Options& o, std::string_view value) -> std::optional<CliError> {
          if (value.empty()) return Bad("--script needs a scenario file, got ''");
          o.script = value;
+         return std::nullopt;
+     }},
+    // Takes a second word, the file; the parser reads it (see ParseCommandLine).
+    {"--screenshot-at", "SECONDS FILE",
+     "with --script or --seconds: draw offscreen and write what the window\n"
+     "shows at that time of the run to the PNG FILE (repeatable)",
+     [](Options& o, std::string_view value) -> std::optional<CliError> {
+         auto seconds = Real(value);
+         if (!seconds || *seconds < 0)
+             return Bad("--screenshot-at needs a time of 0 seconds or more, got " + Quoted(value));
+         o.screenshots.push_back({*seconds, ""});
          return std::nullopt;
      }},
     {"--rate-switch-url", "URL",
@@ -176,7 +201,14 @@ std::variant<Options, CliError> ParseCommandLine(std::vector<std::string> args) 
             value = args[++i];
         }
         if (auto error = option->apply(o, value)) return *error;
+        if (name == "--screenshot-at") {  // a second word: the file
+            if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].starts_with("--"))
+                return Bad("--screenshot-at needs a PNG file after its time");
+            o.screenshots.back().file = args[++i];
+        }
     }
+    if (!o.screenshots.empty() && (o.headless || (!o.seconds && o.script.empty())))
+        return Bad("--screenshot-at needs --script or --seconds and no --headless");
     if (o.seconds && !o.script.empty())
         return Bad(
             "--seconds and --script cannot be used together (a scenario decides its "
@@ -187,9 +219,8 @@ std::variant<Options, CliError> ParseCommandLine(std::vector<std::string> args) 
 std::string Usage() {
     return R"(Usage: deerhunt [options]
 
-A deer-hunting sniper game. This build has no display backend, so the game always
-runs headless (no window): with or without --headless it steps its frames on a simulated
-clock.
+A deer-hunting sniper game. With a display (DISPLAY or WAYLAND_DISPLAY) it opens a window;
+otherwise, with --headless, --seconds or --script, it runs headless on a simulated clock.
 
 Options:
 )" + OptionLines() +

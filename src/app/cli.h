@@ -11,17 +11,25 @@ namespace app {
 
 inline constexpr const char* kVersionLine = "deerhunt 0.1.0";
 
+// --screenshot-at SECONDS FILE: what the window shows at that time of the run, as PNG.
+struct Screenshot {
+    double seconds = 0;
+    std::string file;
+};
+
 struct Options {
-    bool help = false;      // --help: print the usage and stop
-    bool version = false;   // --version: print kVersionLine and stop
-    bool headless = false;  // --headless (the game runs headless in any case for now)
+    bool help = false;        // --help: print the usage and stop
+    bool version = false;     // --version: print kVersionLine and stop
+    bool headless = false;    // --headless: no window even when there is a display
+    bool fullscreen = false;  // --fullscreen (else --windowed, the default: 1280x720, resizable)
     std::uint32_t seed = 1;
     int fps = 60;
-    std::string saveDir;            // empty: progress::DefaultSaveDir()
-    std::optional<double> seconds;  // absent: run until stopped
-    std::string script;             // empty: no scenario
-    std::string rateSwitchUrl;      // the rating bridge's switch address; empty: no request
-    std::string rateDocUrl;         // the reward panel's switch document; empty: no request
+    std::string saveDir;                  // empty: progress::DefaultSaveDir()
+    std::optional<double> seconds;        // absent: run until stopped
+    std::string script;                   // empty: no scenario
+    std::vector<Screenshot> screenshots;  // taken offscreen during --script or --seconds
+    std::string rateSwitchUrl;            // the rating bridge's switch address; empty: no request
+    std::string rateDocUrl;               // the reward panel's switch document; empty: no request
 };
 
 // A command line that cannot be run: `message` is one line for stderr, `exitCode` the status.

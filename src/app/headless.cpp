@@ -39,7 +39,6 @@ StartResult StartUp(const Options& options) {
     menu::CurrentSettings().rateSwitchUrl = options.rateSwitchUrl;
     menu::CurrentSettings().rateDocUrl = options.rateDocUrl;
     engine::Random::InitState(options.seed);
-    if (!options.headless) engine::Log::Debug("no display backend in this build: running headless");
     return {};
 }
 

@@ -9,6 +9,8 @@
 #include "app/headless.h"
 #include "app/mission_commands.h"
 #include "app/scenario.h"
+#include "desktop/desktop_run.h"
+#include "desktop/front_end.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -42,18 +44,26 @@ int main(int argc, char** argv) {
     const app::StartResult start = app::StartUp(options);
     if (start.status == app::StartStatus::SaveFolderInUse) {
         std::cerr << start.message << '\n';
+        // A player who started the game from a desktop sees why it did not open.
+        if (!options.headless && !script && desktop::NoDisplayReason().empty())
+            desktop::ShowErrorBox("Deer Hunt", start.message);
         return app::kExitSaveFolderInUse;
     }
 
-    int status = 0;
-    if (script) {
-        status = app::RunScenario(*script, {options.seed, options.fps}, std::cout, std::cerr);
-    } else {
-        app::InstallStopSignals();
-        status =
-            app::RunHeadless({options.fps, options.seconds, [] { return app::StopSignalled(); }});
-        app::RestoreStopSignals();
-    }
+    // Without a window (or while one draws offscreen for screenshots) the game runs as before.
+    const auto headless = [&] {
+        int status = 0;
+        if (script) {
+            status = app::RunScenario(*script, {options.seed, options.fps}, std::cout, std::cerr);
+        } else {
+            app::InstallStopSignals();
+            status = app::RunHeadless(
+                {options.fps, options.seconds, [] { return app::StopSignalled(); }});
+            app::RestoreStopSignals();
+        }
+        return status;
+    };
+    const int status = desktop::RunGame(options, headless);
     app::ShutDown();
     return status;
 }

@@ -208,14 +208,16 @@ TEST_F(BinaryTest, SecondsRunsHeadlessAndExitsZero) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("scene loaded: IntroCinematic (0)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("headless: ran 60 frames at 60 fps"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("no display backend"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("running headless: a --seconds or --script run opens no window"),
+              std::string::npos)
+        << r.err;
     EXPECT_TRUE(fs::exists(saveDir + "/progress.db"));
 
     Result fast = Run({"--headless", "--fps=1000", "--seconds=2.5", "--save-dir=" + saveDir});
     EXPECT_EQ(fast.status, 0) << fast.err;
     EXPECT_NE(fast.err.find("headless: ran 2500 frames at 1000 fps"), std::string::npos)
         << fast.err;
-    EXPECT_EQ(fast.err.find("no display backend"), std::string::npos) << "asked for headless";
+    EXPECT_EQ(fast.err.find("running headless"), std::string::npos) << "asked for headless";
 }
 
 TEST_F(BinaryTest, SigtermEndsAnEndlessRunCleanly) {

@@ -153,7 +153,7 @@ TEST_F(HeadlessTest, StartUpOpensTheSaveFolderAndInstallsTheGame) {
     EXPECT_EQ(SceneManager::IndexOf("MainMenu"), 3);
     EXPECT_EQ(SceneManager::IndexOf("IntroCinematic"), 0);
     EXPECT_EQ(Random::seed(), 77u);
-    EXPECT_TRUE(Log::Contains("no display backend in this build: running headless"));
+    EXPECT_FALSE(Log::Contains("running headless")) << "the display is the front end's business";
     EXPECT_FALSE(SceneManager::GetActiveScene().IsValid()) << "start-up loads no scene";
     progress::Prefs::SetInt("kept", 12);
     app::ShutDown();

@@ -61,14 +61,15 @@ void AudioSource::Play() {
     paused_ = false;
     startPosition_ = 0;
     since_ = Time::realtimeSinceStartup;
-    Audio::Record(
-        {clip->name, gameObject().Path(), Clamp01(volume), mute, false, Time::frameCount});
+    Audio::Record({clip->name, gameObject().Path(), Clamp01(volume), mute, false, Time::frameCount,
+                   loop, pitch, this});
 }
 
 void AudioSource::PlayOneShot(ClipRef oneShot, float volumeScale) {
     if (!Audible("play sound", oneShot)) return;
     float v = Clamp01(Clamp01(volume) * Clamp01(volumeScale));
-    Audio::Record({oneShot->name, gameObject().Path(), v, mute, true, Time::frameCount});
+    Audio::Record(
+        {oneShot->name, gameObject().Path(), v, mute, true, Time::frameCount, false, pitch, this});
 }
 
 void AudioSource::Stop() {

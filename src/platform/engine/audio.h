@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/ref.h"
 
 namespace engine {
 
@@ -42,6 +43,8 @@ public:
     // True from Play until the clip's length has passed in real time (never ends while looping),
     // and while the source is shown. One-shots do not count.
     bool isPlaying() const;
+    // Held by Pause and not yet resumed or stopped.
+    bool isPaused() const { return playing_ && paused_; }
     // Plays `clip` once over whatever this source plays, at volume x volumeScale.
     void PlayOneShot(ClipRef clip, float volumeScale = 1);
 
@@ -67,6 +70,9 @@ struct PlayRecord {
     bool muted;
     bool oneShot;
     std::int64_t frame;
+    bool loop = false;             // the source loops the clip (never for one-shots)
+    float pitch = 1;               // the source's pitch when the play started
+    Ref<AudioSource> source = {};  // so an output can follow the source's volume, mute and stop
 };
 
 class Audio {

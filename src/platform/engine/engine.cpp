@@ -372,6 +372,8 @@ void Engine::Step(float realDt) {
     RunDestroys();
     EngineAccess::Compact();
     RunSceneLoads();
+    // A copy: the hook may replace or remove itself.
+    if (auto hook = w.frameEnd) hook();
 }
 
 void Engine::Reset() {
@@ -408,6 +410,8 @@ void Engine::Reset() {
 }
 
 void Engine::PostInput(std::function<void()> event) { W().input.push_back(std::move(event)); }
+
+void Engine::SetFrameEndHook(std::function<void()> hook) { W().frameEnd = std::move(hook); }
 
 void Engine::SetPhysicsStep(std::function<void(float)> step) { W().physics = std::move(step); }
 

@@ -50,6 +50,10 @@ public:
     static void SetPhysicsStep(std::function<void(float scaledDt)> step);
     // Called once a frame in phase 5 with the real step (web polling, advert networks).
     static void AddFrameService(std::string name, std::function<void(float realDt)> service);
+    // Called once at the very end of every Step, after destroys and scene switches, when the
+    // frame's state is final (the desktop front end takes screenshots there). An empty function
+    // removes it; it survives Reset.
+    static void SetFrameEndHook(std::function<void()> hook);
 
     // Runs the creation step of components created since the last call (scene builders and
     // Instantiate call it when they finish).

@@ -76,6 +76,7 @@ struct World {
     std::vector<std::function<void()>> input;
     std::function<void(float)> physics;
     std::vector<std::pair<std::string, std::function<void(float)>>> services;
+    std::function<void()> frameEnd;  // Engine::SetFrameEndHook
 
     // Scenes.
     std::vector<SceneEntry> buildList;

@@ -214,6 +214,35 @@ TEST_F(AudioTest, OutputSinkSeesEveryPlay) {
     EXPECT_EQ(Audio::Played().size(), 3u);
 }
 
+TEST_F(AudioTest, RecordsNameTheirSourceLoopAndPitchAndSayWhenItIsPaused) {
+    source->clip = MakeClip("rain", 30);
+    source->loop = true;
+    source->pitch = 1.5f;
+    source->Play();
+    source->PlayOneShot(MakeClip("click"));
+    ASSERT_EQ(Audio::Played().size(), 2u);
+    const PlayRecord& play = Audio::Played()[0];
+    EXPECT_EQ(play.source.get(), source);
+    EXPECT_TRUE(play.loop);
+    EXPECT_FLOAT_EQ(play.pitch, 1.5f);
+    EXPECT_FALSE(Audio::Played()[1].loop) << "a one-shot never loops";
+    EXPECT_EQ(Audio::Played()[1].source.get(), source);
+
+    EXPECT_FALSE(source->isPaused());
+    source->Pause();
+    EXPECT_TRUE(source->isPaused());
+    source->UnPause();
+    EXPECT_FALSE(source->isPaused());
+    source->Pause();
+    source->Stop();
+    EXPECT_FALSE(source->isPaused()) << "stopped is not paused";
+
+    PlayRecord kept = play;
+    Destroy(&source->gameObject());
+    Engine::Step(kFrame);
+    EXPECT_EQ(kept.source.get(), nullptr) << "the record does not keep a destroyed source";
+}
+
 TEST_F(AudioTest, BadClipLengthBecomesZero) {
     auto clip = MakeClip("broken", -3);
     EXPECT_EQ(clip->length, 0);

@@ -256,4 +256,23 @@ TEST_F(EngineTest, TemplatesBuildATreeAtAPositionAndRotation) {
     EXPECT_TRUE(Log::Contains("template"));
 }
 
+TEST_F(EngineTest, FrameEndHookSeesTheFinishedFrameAndOutlivesReset) {
+    std::vector<std::string> seen;
+    GameObject* doomed = GameObject::Create("Doomed");
+    Engine::SetFrameEndHook([&] {
+        seen.push_back(std::to_string(Time::frameCount) +
+                       (FindObjectNamed("Doomed") ? " doomed" : ""));
+    });
+    Engine::Step(0.1f);
+    Destroy(doomed);
+    Engine::Step(0.1f);
+    Engine::Reset();
+    Engine::Step(0.1f);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 doomed", "2", "1"}))
+        << "the hook runs after the frame's destroys and survives Reset";
+    Engine::SetFrameEndHook({});
+    Engine::Step(0.1f);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
 }  // namespace

@@ -1,0 +1,84 @@
+#include "desktop/desktop_run.h"
+
+#include <algorithm>
+
+#include "app/headless.h"
+#include "app/scenario.h"
+#include "desktop/front_end.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+
+namespace desktop {
+
+int RunWithScreenshots(const std::vector<app::Screenshot>& shots,
+                       const std::function<int()>& body) {
+    FrontEnd view;
+    if (!view.Open({WindowMode::Offscreen, 1280, 720, false})) {
+        engine::Log::Error("desktop: no offscreen view, no screenshot is taken");
+        const int status = body();
+        return status != 0 ? status : 1;
+    }
+    std::vector<app::Screenshot> pending = shots;
+    std::sort(pending.begin(), pending.end(),
+              [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
+    bool failed = false;
+    engine::Engine::SetFrameEndHook([&] {
+        const double now = engine::Time::realtimeSinceStartup;
+        if (pending.empty() || pending.front().seconds > now + 1e-9) return;
+        view.Draw();
+        const Picture picture = view.ReadPixels();
+        while (!pending.empty() && pending.front().seconds <= now + 1e-9) {
+            const app::Screenshot shot = pending.front();
+            pending.erase(pending.begin());
+            std::string error;
+            if (WritePng(shot.file, picture, error)) {
+                engine::Log::Debug("desktop: screenshot at " +
+                                   app::scenario_args::Number(shot.seconds) + " s written to " +
+                                   shot.file);
+            } else {
+                engine::Log::Error("desktop: screenshot at " +
+                                   app::scenario_args::Number(shot.seconds) +
+                                   " s not written: " + error);
+                failed = true;
+            }
+        }
+        view.Present();
+    });
+    const int status = body();
+    engine::Engine::SetFrameEndHook({});
+    for (const app::Screenshot& shot : pending) {
+        engine::Log::Error("desktop: screenshot at " + app::scenario_args::Number(shot.seconds) +
+                           " s not taken: the run ended at " +
+                           app::scenario_args::Number(engine::Time::realtimeSinceStartup) + " s");
+        failed = true;
+    }
+    return status != 0 ? status : (failed ? 1 : 0);
+}
+
+int RunGame(const app::Options& options, const std::function<int()>& headless) {
+    const bool timed = options.seconds.has_value() || !options.script.empty();
+    if (!options.screenshots.empty()) return RunWithScreenshots(options.screenshots, headless);
+    if (options.headless) return headless();
+    if (timed) {
+        engine::Log::Debug("running headless: a --seconds or --script run opens no window");
+        return headless();
+    }
+    if (const std::string reason = NoDisplayReason(); !reason.empty()) {
+        engine::Log::Debug("running headless: " + reason);
+        return headless();
+    }
+    FrontEnd window;
+    if (!window.Open({options.fullscreen ? WindowMode::Fullscreen : WindowMode::Windowed, 1280, 720,
+                      true})) {
+        engine::Log::Debug("running headless: the window cannot be opened");
+        return headless();
+    }
+    // Ctrl-C, SIGTERM and closing the window all end the game the same way, between two frames.
+    app::InstallStopSignals();
+    const int status = window.Run([] { return app::StopSignalled(); });
+    app::RestoreStopSignals();
+    return status;
+}
+
+}  // namespace desktop

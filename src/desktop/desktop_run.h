@@ -1,0 +1,23 @@
+#pragma once
+// How a run of the game uses the desktop: in a window when there is a display and the options
+// ask for none other, offscreen to take screenshots of a scenario or timed run, or not at all.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+
+namespace desktop {
+
+// Runs the game for `options`. `headless` is the run without a window (a scenario, a timed
+// run, or the endless headless loop); it is used for --script and --seconds (with screenshots
+// when asked), for --headless, and when no window can be opened (saying why). Otherwise the
+// game is played in a window from build index 0. Returns the exit status.
+int RunGame(const app::Options& options, const std::function<int()>& headless);
+
+// Runs `body` while an offscreen view draws the game at the end of the first frame whose clock
+// (Time::realtimeSinceStartup) reaches each shot's time and writes it as PNG. Returns the status
+// of `body`, or 1 when it passed but a shot could not be taken.
+int RunWithScreenshots(const std::vector<app::Screenshot>& shots, const std::function<int()>& body);
+
+}  // namespace desktop

@@ -1,0 +1,321 @@
+#include "desktop/input_mapper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "desktop/advert_overlay.h"
+#include "desktop/player_actions.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/sniper_kit/input_state.h"
+
+namespace desktop {
+namespace {
+
+// Window pixels the left button may move before a click becomes an aim drag.
+constexpr float kDragThreshold = 5;
+// Stick values below this are the stick at rest.
+constexpr float kStickDeadZone = 0.15f;
+
+float Stick(Sint16 raw) {
+    const float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
+    if (std::fabs(v) < kStickDeadZone) return 0;
+    return (v - std::copysign(kStickDeadZone, v)) / (1 - kStickDeadZone);
+}
+
+// The top-most shown, interactable slider under a reference point.
+engine::Slider* SliderAt(float x, float y) {
+    const std::vector<engine::Widget*> order = engine::ui::DrawOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (auto* s = dynamic_cast<engine::Slider*>(*it);
+            s && s->interactable && s->rect.Contains(x, y))
+            return s;
+    return nullptr;
+}
+
+}  // namespace
+
+InputMapper::~InputMapper() {
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+}
+
+void InputMapper::Handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) mouseX_ = mouseY_ = -1;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID) MouseDown(e.button);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID) MouseUp(e.button);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID) MouseMove(e.motion);
+            break;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.y != 0 && !AdvertOverlay::Shown()) actions::Zoom(e.wheel.y > 0 ? 1 : -1);
+            break;
+        case SDL_KEYDOWN:
+            Key(e.key);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+                engine::Log::Debug(
+                    std::string("desktop: gamepad connected: ") +
+                    (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+                SDL_GameControllerClose(it->second);
+                pads_.erase(it);
+                stickX_ = stickY_ = 0;
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            PadButton(e.cbutton);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            PadAxis(e.caxis);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            FingerEvent(e.tfinger);
+            break;
+        default:
+            break;
+    }
+}
+
+void InputMapper::ClickAt(float x, float y) {
+    const float fx = x / engine::ui::kScreenWidth, fy = y / engine::ui::kScreenHeight;
+    engine::Engine::PostInput([fx, fy] { engine::ui::Click(fx, fy); });
+}
+
+void InputMapper::AimByPixels(float dx, float dy) {
+    const float k = mouseDegreesPerPixel * actions::FieldOfView() / 60.0f;
+    if (dx != 0 || dy != 0) actions::Aim(dx * k, -dy * k);
+}
+
+void InputMapper::DragSlider(float windowX, float windowY) {
+    engine::Slider* s = slider_.get();
+    if (!s) return;
+    float x = 0, y = 0;
+    fit_.ToReference(windowX, windowY, x, y);
+    const float value = s->minValue + SliderFraction(*s, x, y) * (s->maxValue - s->minValue);
+    engine::Ref<engine::Slider> target = slider_;
+    engine::Engine::PostInput([target, value] {
+        if (target && target->shown() && target->interactable) target->SetValue(value);
+    });
+}
+
+void InputMapper::MouseDown(const SDL_MouseButtonEvent& e) {
+    mouseX_ = static_cast<float>(e.x);
+    mouseY_ = static_cast<float>(e.y);
+    float x = 0, y = 0;
+    fit_.ToReference(mouseX_, mouseY_, x, y);
+    if (AdvertOverlay::Click(x, y)) return;
+    if (e.button == SDL_BUTTON_RIGHT) {
+        actions::ToggleScope();
+        return;
+    }
+    if (e.button != SDL_BUTTON_LEFT) return;
+    leftDown_ = true;
+    dragged_ = false;
+    downX_ = mouseX_;
+    downY_ = mouseY_;
+    if (!relative_) {
+        if (engine::Slider* s = SliderAt(x, y)) {
+            slider_ = s;
+            DragSlider(mouseX_, mouseY_);
+            return;
+        }
+        if (engine::Button* b = engine::ui::ButtonAt(x, y)) {
+            pointer_.pressed = b;
+            pointer_.hovered = b;
+            return;
+        }
+    }
+    // Scoped, the press fires at once; otherwise the release decides between a shot and a drag.
+    if (relative_) actions::Fire();
+}
+
+void InputMapper::MouseUp(const SDL_MouseButtonEvent& e) {
+    if (e.button != SDL_BUTTON_LEFT || !leftDown_) return;
+    leftDown_ = false;
+    float x = 0, y = 0;
+    fit_.ToReference(static_cast<float>(e.x), static_cast<float>(e.y), x, y);
+    if (slider_) {
+        slider_.reset();
+        return;
+    }
+    if (engine::Button* pressed = pointer_.pressed.get()) {
+        pointer_.pressed.reset();
+        if (engine::ui::ButtonAt(x, y) == pressed) ClickAt(x, y);
+        return;
+    }
+    if (!relative_ && !dragged_ && actions::InMission()) actions::Fire();
+}
+
+void InputMapper::MouseMove(const SDL_MouseMotionEvent& e) {
+    mouseX_ = static_cast<float>(e.x);
+    mouseY_ = static_cast<float>(e.y);
+    if (AdvertOverlay::Shown()) return;
+    if (slider_) {
+        DragSlider(mouseX_, mouseY_);
+        return;
+    }
+    if (relative_) {
+        AimByPixels(static_cast<float>(e.xrel), static_cast<float>(e.yrel));
+        return;
+    }
+    if (leftDown_ && !pointer_.pressed && actions::InMission()) {
+        if (!dragged_ && std::hypot(mouseX_ - downX_, mouseY_ - downY_) >= kDragThreshold)
+            dragged_ = true;
+        if (dragged_) AimByPixels(static_cast<float>(e.xrel), static_cast<float>(e.yrel));
+    }
+}
+
+void InputMapper::Key(const SDL_KeyboardEvent& e) {
+    if (e.repeat) return;
+    // A full-screen advert leaves the game alone until it is closed.
+    const bool advert = AdvertOverlay::Shown().has_value();
+    switch (e.keysym.sym) {
+        case SDLK_ESCAPE:
+            if (!advert) actions::TogglePause();
+            break;
+        case SDLK_z:
+            if (!advert) actions::ToggleScope();
+            break;
+        case SDLK_F3:
+            stats_ = !stats_;
+            break;
+        default:
+            break;
+    }
+}
+
+void InputMapper::PadButton(const SDL_ControllerButtonEvent& e) {
+    switch (e.button) {
+        case SDL_CONTROLLER_BUTTON_START:
+            if (!AdvertOverlay::Shown()) actions::TogglePause();
+            break;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            if (!AdvertOverlay::Shown()) actions::ToggleScope();
+            break;
+        case SDL_CONTROLLER_BUTTON_A: {
+            float x = 0, y = 0;
+            fit_.ToReference(mouseX_, mouseY_, x, y);
+            if (AdvertOverlay::Click(x, y)) break;
+            if (engine::ui::ButtonAt(x, y)) ClickAt(x, y);
+            break;
+        }
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            actions::Zoom(1);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            actions::Zoom(-1);
+            break;
+        default:
+            break;
+    }
+}
+
+void InputMapper::PadAxis(const SDL_ControllerAxisEvent& e) {
+    switch (e.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            stickX_ = Stick(e.value);
+            break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            stickY_ = Stick(e.value);
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
+            const bool held = e.value > 16000;
+            if (held && !triggerHeld_ && !AdvertOverlay::Shown()) actions::Fire();
+            triggerHeld_ = held;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void InputMapper::FingerEvent(const SDL_TouchFingerEvent& e) {
+    // Finger positions are fractions of the window.
+    float x = 0, y = 0;
+    fit_.ToReference(e.x * static_cast<float>(fit_.windowWidth),
+                     e.y * static_cast<float>(fit_.windowHeight), x, y);
+    if (e.type == SDL_FINGERDOWN) {
+        if (AdvertOverlay::Click(x, y)) return;
+        Finger f{x, y, 0, 0, true, false, engine::ui::ButtonAt(x, y)};
+        fingers_[e.fingerId] = f;
+        return;
+    }
+    auto it = fingers_.find(e.fingerId);
+    if (it == fingers_.end()) return;
+    Finger& f = it->second;
+    if (e.type == SDL_FINGERMOTION) {
+        f.dx += x - f.x;
+        f.dy += y - f.y;
+        f.x = x;
+        f.y = y;
+        return;
+    }
+    if (f.button && engine::ui::ButtonAt(x, y) == f.button.get()) ClickAt(x, y);
+    if (!f.button && f.began)
+        f.lifted = true;  // a tap quicker than a frame still counts
+    else
+        fingers_.erase(it);
+}
+
+void InputMapper::BeginFrame(float realDt) {
+    // Relative mode exactly while the scope is up in play, so every move aims.
+    const bool wantRelative = actions::Scoped() && !AdvertOverlay::Shown();
+    if (wantRelative != relative_) {
+        SDL_SetRelativeMouseMode(wantRelative ? SDL_TRUE : SDL_FALSE);
+        relative_ = wantRelative;
+        leftDown_ = false;
+        pointer_.pressed.reset();
+    }
+    if (stickX_ != 0 || stickY_ != 0) {
+        const float k = stickDegreesPerSecond * realDt * actions::FieldOfView() / 60.0f;
+        actions::Aim(stickX_ * k, -stickY_ * k);
+    }
+    // Fingers held down: this frame's touches for the touch controller.
+    std::vector<sniper::Touch> touches;
+    for (auto it = fingers_.begin(); it != fingers_.end();) {
+        Finger& f = it->second;
+        if (!f.button) {  // a finger on a UI button belongs to the button
+            touches.push_back({f.x, f.y, f.dx, f.dy, f.began});
+            f.dx = f.dy = 0;
+            f.began = false;
+        }
+        it = f.lifted ? fingers_.erase(it) : std::next(it);
+    }
+    if (!touches.empty() && !AdvertOverlay::Shown()) {
+        engine::Engine::PostInput([touches] {
+            auto& in = sniper::InputState::Current().touches;
+            in.insert(in.end(), touches.begin(), touches.end());
+        });
+    }
+    // Hover: the button under the pointer now (widgets move and appear between frames).
+    pointer_.hovered.reset();
+    if (!relative_ && mouseX_ >= 0 && !AdvertOverlay::Shown()) {
+        float x = 0, y = 0;
+        fit_.ToReference(mouseX_, mouseY_, x, y);
+        pointer_.hovered = engine::ui::ButtonAt(x, y);
+    }
+}
+
+}  // namespace desktop

@@ -1,0 +1,97 @@
+#pragma once
+// A fixture for tests that draw: one offscreen 1280x720 view for the whole test program (made
+// on first use), a fresh engine with a memory store and the game's build list for each test.
+// Without an OpenGL 3.3 context the tests are skipped with a message.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "desktop/front_end.h"
+#include "desktop/png.h"
+#include "platform/ad_services/ad_services.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/progress_store/memory_store.h"
+#include "platform/progress_store/prefs.h"
+#include "scenes/build_list.h"
+
+namespace desktop_test {
+
+// The view lives until the process ends and is never torn down: Mesa's EGL keeps a few bytes
+// after its last context goes (a bare SDL program shows the same), which the sanitizer build's
+// leak check would blame on the test.
+inline desktop::FrontEnd* SharedView() {
+    static desktop::FrontEnd* view = [] {
+        auto v = std::make_unique<desktop::FrontEnd>();
+        if (!v->Open({desktop::WindowMode::Offscreen, 1280, 720, false})) v.reset();
+        return v.release();
+    }();
+    return view;
+}
+
+class DrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view = SharedView();
+        if (!view) GTEST_SKIP() << "no OpenGL 3.3 context can be made here (offscreen driver)";
+        engine::Engine::Reset();
+        engine::Log::SetEcho(false);
+        engine::Log::Clear();
+        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
+        ads::Services::Reset();
+        scenes::Install();
+        // Leftovers of an earlier test's pointer: the view forgets them by a move off screen.
+        SDL_Event leave{};
+        leave.type = SDL_WINDOWEVENT;
+        leave.window.event = SDL_WINDOWEVENT_LEAVE;
+        view->HandleEvent(leave);
+    }
+    void TearDown() override {
+        engine::Engine::Reset();
+        engine::Time::timeScale = 1;
+        engine::SceneManager::SetBuildList({});
+        ads::Services::Reset();
+        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
+    }
+
+    // One frame as the window runs it: events, the frame's input, the step.
+    void Frame(float dt = 1.0f / 60) {
+        view->PumpEvents();
+        view->BeginFrame(dt);
+        engine::Engine::Step(dt);
+        view->AfterStep();
+    }
+    desktop::Picture Shot() {
+        view->Draw();
+        desktop::Picture p = view->ReadPixels();
+        view->Present();
+        return p;
+    }
+
+    desktop::FrontEnd* view = nullptr;
+};
+
+// Colours compared with a tolerance, as blending and rounding leave them.
+inline bool Near(desktop::Picture::Pixel p, int r, int g, int b, int tolerance = 12) {
+    return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance &&
+           std::abs(p.b - b) <= tolerance;
+}
+
+inline std::string Describe(desktop::Picture::Pixel p) {
+    return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) +
+           ")";
+}
+
+// Pixels in the rectangle brighter than `level` on every channel (text drawn in white).
+inline int BrightPixels(const desktop::Picture& p, int x0, int y0, int w, int h, int level = 200) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const auto c = p.At(x, y);
+            if (c.r > level && c.g > level && c.b > level) ++n;
+        }
+    return n;
+}
+
+}  // namespace desktop_test

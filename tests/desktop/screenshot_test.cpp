@@ -1,0 +1,137 @@
+// `deerhunt --script FILE --screenshot-at SECONDS FILE.png`, run as the player would: the PNGs
+// are decoded and their pixels show the results screen's buttons with their captions and the
+// loading bar filling up.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop/png.h"
+#include "desktop_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using desktop::Picture;
+using desktop_test::BrightPixels;
+using desktop_test::Describe;
+using desktop_test::Near;
+
+// The results screen after a lost mission; its Next button then fills the loading bar for
+// more than ten seconds (an interstitial is up for the first five of them).
+constexpr const char* kScenario = R"(load 0
+wait 1
+set-int NextMissionNum 1
+load 7
+wait 15
+press Results/Entrance/Next
+wait 10
+expect-scene 7
+)";
+
+class ScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!desktop_test::SharedView()) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
+        std::string pattern = (fs::temp_directory_path() / "deerhunt-shots-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        std::ofstream(dir / "results.scenario") << kScenario;
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+
+    // Runs the game on the scenario with these extra words; returns the exit status.
+    int Run(const std::vector<std::string>& extra) {
+        // Mesa's EGL keeps 128 bytes after its context is torn down (a bare SDL program shows
+        // the same), so the sanitizer build's leak check is left to the in-process tests.
+        std::string command = std::string("SDL_AUDIODRIVER=dummy LSAN_OPTIONS=detect_leaks=0 '") +
+                              DEERHUNT_BINARY + "' --script '" +
+                              (dir / "results.scenario").string() + "' --save-dir '" +
+                              (dir / "save").string() + "'";
+        for (const std::string& word : extra) command += " '" + word + "'";
+        command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+        const int raw = std::system(command.c_str());
+        std::stringstream s;
+        s << std::ifstream(dir / "err").rdbuf();
+        err = s.str();
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    Picture Load(const std::string& name) {
+        std::string error;
+        Picture p = desktop::ReadPng((dir / name).string(), error);
+        EXPECT_EQ(error, "") << name;
+        return p;
+    }
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+    fs::path dir;
+    std::string err;
+};
+
+TEST_F(ScreenshotTest, TheResultsButtonsAndTheirTextAreDrawnAtTheirRects) {
+    ASSERT_EQ(Run({"--screenshot-at", "10", Path("results.png")}), 0) << err;
+    EXPECT_NE(err.find("desktop: screenshot at 10 s written to"), std::string::npos) << err;
+    const Picture p = Load("results.png");
+    ASSERT_EQ(p.width, 1280);
+    ASSERT_EQ(p.height, 720);
+    struct Button {
+        const char* name;
+        int x, y;  // the rect's top-left corner; every one is 160x80
+    };
+    for (const Button& b :
+         {Button{"Menu", 30, 40}, Button{"Freecoin", 1090, 40}, Button{"Restart", 250, 600},
+          Button{"Next", 870, 600}, Button{"Fb", 1090, 600}}) {
+        EXPECT_TRUE(Near(p.At(b.x + 6, b.y + 40), 51, 97, 61))
+            << b.name << " face " << Describe(p.At(b.x + 6, b.y + 40));
+        EXPECT_GT(BrightPixels(p, b.x + 20, b.y + 20, 120, 40), 40) << b.name << " caption";
+        EXPECT_EQ(BrightPixels(p, b.x + 4, b.y + 4, 12, 72), 0) << b.name << " left of its caption";
+        EXPECT_FALSE(Near(p.At(b.x - 3, b.y + 40), 51, 97, 61)) << b.name << " ends at its rect";
+    }
+}
+
+TEST_F(ScreenshotTest, TheLoadingBarsFilledPartGrowsBetweenTwoShots) {
+    ASSERT_EQ(Run({"--screenshot-at", "21.5", Path("early.png"), "--screenshot-at", "24",
+                   Path("late.png")}),
+              0)
+        << err;
+    // The bar lies at (340, 420) 600x120; its filled part is the sprite's brown.
+    auto filledTo = [](const Picture& p) {
+        int last = 339;
+        for (int x = 340; x < 940; ++x)
+            if (Near(p.At(x, 500), 140, 102, 64, 16)) last = x;
+        return last;
+    };
+    const int early = filledTo(Load("early.png")), late = filledTo(Load("late.png"));
+    EXPECT_GT(early, 400) << "the bar has started to fill";
+    EXPECT_GT(late, early + 60) << "2.5 s later it has grown";
+    EXPECT_LT(late, 935) << "and it is not full yet";
+}
+
+TEST_F(ScreenshotTest, AShotThatCannotBeTakenFailsTheRun) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"past the end of the run",
+         {"--screenshot-at", "99", Path("never.png")},
+         "desktop: screenshot at 99 s not taken: the run ended at 26"},
+        {"into a missing folder",
+         {"--screenshot-at", "1", Path("missing/shot.png")},
+         "desktop: screenshot at 1 s not written: cannot write"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args), 1) << c.name;
+        EXPECT_NE(err.find(c.log), std::string::npos) << c.name << ": " << err;
+    }
+}
+
+}  // namespace
