@@ -158,6 +158,7 @@ void BM_SceneFramesPerSecond(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SceneDrawCpu)
+    ->Arg(0)
     ->Arg(15)
     ->Arg(100)
     ->Arg(1000)

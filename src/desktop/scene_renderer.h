@@ -11,12 +11,14 @@ namespace desktop {
 class SceneRenderer {
 public:
     SceneRenderer();
+    // Frees its OpenGL objects: destroy it while its context is still current.
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     // Compiles the shaders and builds the shared meshes; needs a current OpenGL 3.3 core
-    // context. Returns false (with an error line in the log) when that fails.
+    // context whose framebuffers have a depth buffer. Returns false (with an error line in the
+    // log) when that fails.
     bool Init();
     // Draws into the current framebuffer, whose size is width x height pixels. With no shown
     // camera it only clears to the scene look's background. Leaves depth testing and face
