@@ -167,40 +167,42 @@ void UiRenderer::DrawSprite(SpriteKind kind, const Rect& r, Color c, float scale
             quads_.Fill({r.x, r.y, r.width, 4 * scale}, tinted(1.6f), 2 * scale);
             break;
         case SpriteKind::Padlock: {
-            const Rect sq{r.x + (r.width - side) / 2, r.y + (r.height - side) / 2, side, side};
-            const Color metal{0.72f * c.r, 0.70f * c.g, 0.62f * c.b, c.a};
-            quads_.Draw(Shape::Ring,
-                        {sq.x + side * 0.27f, sq.y + side * 0.08f, side * 0.46f, side * 0.56f},
-                        metal, side * 0.09f);
-            quads_.Fill({sq.x + side * 0.18f, sq.y + side * 0.4f, side * 0.64f, side * 0.5f},
-                        {0.85f * c.r, 0.68f * c.g, 0.25f * c.b, c.a}, side * 0.07f);
-            quads_.Draw(Shape::Ellipse,
-                        {sq.x + side * 0.44f, sq.y + side * 0.53f, side * 0.12f, side * 0.12f},
-                        {0.1f, 0.08f, 0.05f, c.a});
-            quads_.Fill({sq.x + side * 0.475f, sq.y + side * 0.6f, side * 0.05f, side * 0.17f},
-                        {0.1f, 0.08f, 0.05f, c.a});
+            // A veil over what is locked, and the padlock in its upper middle, so the name or
+            // number below it still reads.
+            quads_.Fill(r, {0.02f, 0.02f, 0.02f, 0.55f * c.a}, 8 * scale);
+            const float s = std::min(r.height * 0.36f, r.width * 0.6f);
+            const Rect sq{r.x + (r.width - s) / 2, r.y + r.height * 0.28f - s / 2, s, s};
+            const Color metal{0.80f, 0.78f, 0.72f, 1};
+            quads_.Draw(Shape::Ring, {sq.x + s * 0.25f, sq.y, s * 0.5f, s * 0.62f}, metal,
+                        s * 0.1f);
+            quads_.Fill({sq.x + s * 0.14f, sq.y + s * 0.36f, s * 0.72f, s * 0.58f},
+                        {0.88f, 0.68f, 0.22f, 1}, s * 0.08f);
+            quads_.Draw(Shape::Ellipse, {sq.x + s * 0.43f, sq.y + s * 0.5f, s * 0.14f, s * 0.14f},
+                        {0.15f, 0.1f, 0.05f, 1});
+            quads_.Fill({sq.x + s * 0.47f, sq.y + s * 0.58f, s * 0.06f, s * 0.2f},
+                        {0.15f, 0.1f, 0.05f, 1});
             break;
         }
         case SpriteKind::Landscape: {
-            // Sky, two rows of hills, and a deer on the near ridge.
+            // Sky, two hills and the ground, all inside the rect, and a deer on the near hill.
+            const float round = 8 * scale;
             quads_.Gradient(r, {0.45f * c.r, 0.62f * c.g, 0.75f * c.b, c.a},
-                            {0.85f * c.r, 0.75f * c.g, 0.55f * c.b, c.a}, 8 * scale);
-            quads_.Draw(Shape::Ellipse, at(-0.2f, 0.5f, 0.9f, 0.8f),
+                            {0.85f * c.r, 0.75f * c.g, 0.55f * c.b, c.a}, round);
+            quads_.Draw(Shape::Ellipse, at(0.02f, 0.45f, 0.6f, 0.55f),
                         {0.25f * c.r, 0.40f * c.g, 0.28f * c.b, c.a});
-            quads_.Draw(Shape::Ellipse, at(0.35f, 0.45f, 0.9f, 0.9f),
-                        {0.22f * c.r, 0.36f * c.g, 0.25f * c.b, c.a});
-            quads_.Fill(at(0, 0.8f, 1, 0.2f), {0.16f * c.r, 0.28f * c.g, 0.18f * c.b, c.a},
-                        8 * scale);
+            quads_.Draw(Shape::Ellipse, at(0.38f, 0.36f, 0.6f, 0.64f),
+                        {0.20f * c.r, 0.34f * c.g, 0.23f * c.b, c.a});
+            quads_.Fill(at(0, 0.72f, 1, 0.28f), {0.16f * c.r, 0.28f * c.g, 0.18f * c.b, c.a},
+                        round);
             const Color deer{0.12f, 0.09f, 0.06f, c.a};
-            quads_.Fill(at(0.58f, 0.44f, 0.16f, 0.08f), deer, 0.04f * r.height);  // body
-            quads_.Fill(at(0.59f, 0.5f, 0.015f, 0.09f), deer);                    // legs
-            quads_.Fill(at(0.62f, 0.5f, 0.015f, 0.09f), deer);
-            quads_.Fill(at(0.69f, 0.5f, 0.015f, 0.09f), deer);
-            quads_.Fill(at(0.72f, 0.5f, 0.015f, 0.09f), deer);
-            quads_.Fill(at(0.72f, 0.36f, 0.025f, 0.1f), deer);                    // neck
-            quads_.Fill(at(0.72f, 0.34f, 0.05f, 0.04f), deer, 0.02f * r.height);  // head
-            quads_.Fill(at(0.72f, 0.27f, 0.008f, 0.08f), deer);                   // antlers
-            quads_.Fill(at(0.745f, 0.27f, 0.008f, 0.08f), deer);
+            const float leg = 0.012f;
+            quads_.Fill(at(0.6f, 0.2f, 0.14f, 0.08f), deer, 0.03f * r.height);  // body
+            for (float x : {0.605f, 0.63f, 0.7f, 0.725f})
+                quads_.Fill(at(x, 0.26f, leg, 0.11f), deer);
+            quads_.Fill(at(0.72f, 0.12f, 0.02f, 0.1f), deer);                      // neck
+            quads_.Fill(at(0.72f, 0.1f, 0.045f, 0.045f), deer, 0.02f * r.height);  // head
+            quads_.Fill(at(0.72f, 0.02f, 0.007f, 0.09f), deer);                    // antlers
+            quads_.Fill(at(0.745f, 0.02f, 0.007f, 0.09f), deer);
             break;
         }
     }
@@ -211,8 +213,10 @@ void UiRenderer::DrawButton(const engine::Button& button, const ScreenFit& fit,
     const Rect r = fit.ToWindow(button.rect);
     const ButtonLook look = LookOfButton(button, pointer);
     if (HasOwn(button, false)) {
-        // A sprite button: its image is the plate, the state is a veil over it.
-        const float radius = std::min(r.width, r.height) / 2;
+        // A sprite button: its image is the plate, the state is a veil of the plate's shape.
+        const auto* image = button.gameObject().GetComponent<engine::Image>();
+        const bool round = LookOfSprite(image->sprite).kind == SpriteKind::Disc;
+        const float radius = round ? std::min(r.width, r.height) / 2 : 8 * fit.scale;
         switch (look) {
             case ButtonLook::Normal:
                 break;
