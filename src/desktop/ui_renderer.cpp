@@ -105,18 +105,24 @@ void UiRenderer::DrawSprite(SpriteKind kind, const Rect& r, Color c, float scale
         case SpriteKind::Backdrop:
             quads_.Gradient(r, tinted(1.35f), tinted(0.7f));
             break;
-        case SpriteKind::Flame:
-            // A glow, then three tongues from the outside in: red, orange, yellow.
+        case SpriteKind::Flame: {
+            // A glow, then three teardrops from the outside in: red, orange, yellow. Each is a
+            // round bottom with a point rising from its widest line; two small side tongues.
             quads_.Draw(Shape::Glow, at(-0.1f, 0.1f, 1.2f, 1.0f), {1, 0.45f, 0.1f, 0.45f * c.a});
-            quads_.Draw(Shape::Ellipse, at(0.2f, 0.55f, 0.6f, 0.4f), {0.85f, 0.2f, 0.05f, c.a});
-            quads_.Draw(Shape::Triangle, at(0.2f, 0.05f, 0.6f, 0.75f), {0.85f, 0.2f, 0.05f, c.a});
-            quads_.Draw(Shape::Triangle, at(0.08f, 0.35f, 0.3f, 0.45f), {0.85f, 0.2f, 0.05f, c.a});
-            quads_.Draw(Shape::Triangle, at(0.62f, 0.3f, 0.3f, 0.5f), {0.85f, 0.2f, 0.05f, c.a});
-            quads_.Draw(Shape::Ellipse, at(0.3f, 0.62f, 0.4f, 0.3f), {1, 0.55f, 0.1f, c.a});
-            quads_.Draw(Shape::Triangle, at(0.3f, 0.25f, 0.4f, 0.55f), {1, 0.55f, 0.1f, c.a});
-            quads_.Draw(Shape::Ellipse, at(0.38f, 0.7f, 0.24f, 0.2f), {1, 0.9f, 0.35f, c.a});
-            quads_.Draw(Shape::Triangle, at(0.38f, 0.45f, 0.24f, 0.4f), {1, 0.9f, 0.35f, c.a});
+            auto drop = [&](float x, float top, float w, float bottom, Color color) {
+                const float round = (bottom - top) * 0.45f;
+                quads_.Draw(Shape::Ellipse, at(x, bottom - round, w, round), color);
+                quads_.Draw(Shape::Triangle, at(x, top, w, bottom - round / 2 - top), color);
+            };
+            const Color red{0.85f, 0.2f, 0.05f, c.a}, orange{1, 0.55f, 0.1f, c.a},
+                yellow{1, 0.9f, 0.35f, c.a};
+            drop(0.06f, 0.4f, 0.34f, 0.92f, red);
+            drop(0.6f, 0.34f, 0.34f, 0.92f, red);
+            drop(0.15f, 0.0f, 0.7f, 1.0f, red);
+            drop(0.26f, 0.22f, 0.48f, 0.97f, orange);
+            drop(0.37f, 0.45f, 0.26f, 0.94f, yellow);
             break;
+        }
         case SpriteKind::Star: {
             const Rect sq{r.x + (r.width - side) / 2, r.y + (r.height - side) / 2, side, side};
             quads_.Draw(Shape::Glow,
@@ -160,12 +166,16 @@ void UiRenderer::DrawSprite(SpriteKind kind, const Rect& r, Color c, float scale
             quads_.Draw(Shape::Glow, {r.x, r.y - r.height, r.width, r.height * 3}, c);
             quads_.Fill(at(0.1f, 0, 0.8f, 1), c, r.height / 2);
             break;
-        case SpriteKind::Banner:
-            quads_.Gradient(r, tinted(1.3f), tinted(0.7f), 12 * scale);
-            quads_.Fill({r.x, r.y + r.height - 4 * scale, r.width, 4 * scale}, tinted(1.6f),
-                        2 * scale);
-            quads_.Fill({r.x, r.y, r.width, 4 * scale}, tinted(1.6f), 2 * scale);
+        case SpriteKind::Banner: {
+            // Lit from above, with a bright trim along the top and the bottom inside its corners.
+            const float corner = 12 * scale, trim = 4 * scale;
+            quads_.Gradient(r, tinted(1.3f), tinted(0.7f), corner);
+            quads_.Fill({r.x + corner, r.y + trim, r.width - 2 * corner, trim}, tinted(1.6f),
+                        trim / 2);
+            quads_.Fill({r.x + corner, r.y + r.height - 2 * trim, r.width - 2 * corner, trim},
+                        tinted(1.6f), trim / 2);
             break;
+        }
         case SpriteKind::Padlock: {
             // A veil over what is locked, and the padlock in its upper middle, so the name or
             // number below it still reads.
