@@ -16,17 +16,20 @@ layout(location = 1) in vec2 uv;
 layout(location = 2) in vec4 color;
 layout(location = 3) in vec2 local;
 layout(location = 4) in vec3 shape;  // half width, half height, corner radius
+layout(location = 5) in float kind;  // which shape the quad holds (QuadBatch::Shape)
 uniform vec2 screen;
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vLocal;
 out vec3 vShape;
+flat out int vKind;
 void main() {
     gl_Position = vec4(position.x / screen.x * 2.0 - 1.0, 1.0 - position.y / screen.y * 2.0, 0, 1);
     vUv = uv;
     vColor = color;
     vLocal = local;
     vShape = shape;
+    vKind = int(kind + 0.5);
 }
 )";
 
@@ -35,16 +38,56 @@ in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
 in vec3 vShape;
+flat in int vKind;
 uniform sampler2D image;
 out vec4 outColor;
+
+// Signed distance (pixels, negative inside) to an ellipse filling the quad, close to the true
+// distance near the edge, which is all the edge smoothing needs.
+float ellipse(vec2 p, vec2 h) {
+    float k = length(p / h);
+    return (k - 1.0) * min(h.x, h.y);
+}
+
+// Signed distance to a five-pointed star of outer radius r, pointing up (y up).
+float star(vec2 p, float r, float rf) {
+    const vec2 k1 = vec2(0.809016994375, -0.587785252292);
+    const vec2 k2 = vec2(-k1.x, k1.y);
+    p.x = abs(p.x);
+    p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+    p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+    p.x = abs(p.x);
+    p.y -= r;
+    vec2 ba = rf * vec2(-k1.y, k1.x) - vec2(0, 1);
+    float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
+    return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
+}
+
 void main() {
     vec4 c = texture(image, vUv) * vColor;
+    vec2 h = vShape.xy;
     float r = vShape.z;
-    if (r > 0.0) {
-        vec2 q = abs(vLocal) - vShape.xy + vec2(r);
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    float d = -1.0;
+    if (vKind == 0) {  // rectangle, rounded by r
+        if (r > 0.0) {
+            vec2 q = abs(vLocal) - h + vec2(r);
+            d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        }
+    } else if (vKind == 1) {  // ellipse
+        d = ellipse(vLocal, h);
+    } else if (vKind == 2) {  // triangle, apex at the top middle
+        float v = (vLocal.y / h.y + 1.0) * 0.5;  // 0 at the top, 1 at the bottom
+        float side = (abs(vLocal.x) - v * h.x) * 2.0 * h.y / length(vec2(h.x, 2.0 * h.y));
+        d = max(side, vLocal.y - h.y);
+    } else if (vKind == 3) {  // soft glow fading out from the middle
+        float t = clamp(1.0 - length(vLocal / h), 0.0, 1.0);
+        c.a *= t * t;
+    } else if (vKind == 4) {  // ring r pixels thick along the ellipse's edge
+        d = abs(ellipse(vLocal, h) + r * 0.5) - r * 0.5;
+    } else if (vKind == 5) {  // star
+        d = star(vec2(vLocal.x, -vLocal.y), min(h.x, h.y), 0.45);
     }
+    c.a *= clamp(0.5 - d, 0.0, 1.0);
     outColor = c;
 }
 )";
@@ -81,6 +124,7 @@ bool QuadBatch::Init() {
     attribute(2, 4, offsetof(Vertex, r));
     attribute(3, 2, offsetof(Vertex, localX));
     attribute(4, 3, offsetof(Vertex, halfW));
+    attribute(5, 1, offsetof(Vertex, kind));
     glBindVertexArray(0);
 
     const unsigned char white[4] = {255, 255, 255, 255};
@@ -109,16 +153,23 @@ void QuadBatch::Begin(int windowWidth, int windowHeight) {
 }
 
 void QuadBatch::Add(const engine::Rect& r, engine::Color c, float radius, GLuint texture) {
-    if (r.width <= 0 || r.height <= 0 || c.a <= 0) return;
+    Add(r, c, c, radius, texture, Shape::Rect);
+}
+
+void QuadBatch::Add(const engine::Rect& r, engine::Color top, engine::Color bottom, float radius,
+                    GLuint texture, Shape shape) {
+    if (r.width <= 0 || r.height <= 0 || (top.a <= 0 && bottom.a <= 0)) return;
     if (texture != texture_) {
         Flush();
         texture_ = texture;
     }
     const float hw = r.width / 2, hh = r.height / 2;
-    radius = std::clamp(radius, 0.0f, std::min(hw, hh));
+    if (shape == Shape::Rect) radius = std::clamp(radius, 0.0f, std::min(hw, hh));
+    const float kind = static_cast<float>(shape);
     auto corner = [&](float fx, float fy) {
-        return Vertex{r.x + fx * r.width,    r.y + fy * r.height,    fx, fy, c.r,   c.g, c.b, c.a,
-                      (fx - 0.5f) * r.width, (fy - 0.5f) * r.height, hw, hh, radius};
+        const engine::Color& c = fy < 0.5f ? top : bottom;
+        return Vertex{r.x + fx * r.width,    r.y + fy * r.height,    fx, fy, c.r,    c.g, c.b, c.a,
+                      (fx - 0.5f) * r.width, (fy - 0.5f) * r.height, hw, hh, radius, kind};
     };
     const Vertex a = corner(0, 0), b = corner(1, 0), d = corner(1, 1), e = corner(0, 1);
     vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
@@ -126,6 +177,15 @@ void QuadBatch::Add(const engine::Rect& r, engine::Color c, float radius, GLuint
 
 void QuadBatch::Fill(const engine::Rect& r, engine::Color color, float radius) {
     Add(r, color, radius, white_);
+}
+
+void QuadBatch::Gradient(const engine::Rect& r, engine::Color top, engine::Color bottom,
+                         float radius) {
+    Add(r, top, bottom, radius, white_, Shape::Rect);
+}
+
+void QuadBatch::Draw(Shape shape, const engine::Rect& r, engine::Color color, float thickness) {
+    Add(r, color, color, thickness, white_, shape);
 }
 
 void QuadBatch::Outline(const engine::Rect& r, engine::Color color, float t) {

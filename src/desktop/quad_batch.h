@@ -1,6 +1,7 @@
 #pragma once
 // 2D drawing in window pixels: filled rectangles (optionally with rounded corners, a disc when
-// the radius is half the side) and textured rectangles tinted by a colour. Quads are gathered
+// the radius is half the side, or a vertical gradient), ellipses, rings, triangles, stars, soft
+// glows, and textured rectangles tinted by a colour. Quads are gathered
 // and sent in as few draw calls as the textures allow. Needs a current OpenGL 3.3 core context.
 #include <epoxy/gl.h>
 
@@ -12,6 +13,16 @@ namespace desktop {
 
 class QuadBatch {
 public:
+    // Shapes drawn inside a quad, edges smoothed over about a pixel.
+    enum class Shape {
+        Rect = 0,      // the quad itself (rounded corners by its radius)
+        Ellipse = 1,   // the ellipse touching the quad's sides
+        Triangle = 2,  // apex at the top middle, base along the bottom
+        Glow = 3,      // an ellipse fading from full colour in the middle to clear at its edge
+        Ring = 4,      // the ellipse's edge, `thickness` pixels wide
+        Star = 5,      // a five-pointed star pointing up, as wide as the quad's shorter side
+    };
+
     QuadBatch() = default;
     ~QuadBatch();
     QuadBatch(const QuadBatch&) = delete;
@@ -23,6 +34,10 @@ public:
     void Begin(int windowWidth, int windowHeight);
     // A rectangle of `color`; `radius` rounds its corners (window pixels).
     void Fill(const engine::Rect& r, engine::Color color, float radius = 0);
+    // A rectangle shading from `top` to `bottom`.
+    void Gradient(const engine::Rect& r, engine::Color top, engine::Color bottom, float radius = 0);
+    // One of the shapes in `r`; `thickness` is the ring's width (other shapes ignore it).
+    void Draw(Shape shape, const engine::Rect& r, engine::Color color, float thickness = 0);
     // A rectangle outline `thickness` pixels wide.
     void Outline(const engine::Rect& r, engine::Color color, float thickness);
     // A texture over the rectangle, its texels multiplied by `tint`.
@@ -37,8 +52,11 @@ private:
         float x, y, u, v;
         float r, g, b, a;
         float localX, localY, halfW, halfH, radius;
+        float kind;
     };
     void Add(const engine::Rect& r, engine::Color c, float radius, GLuint texture);
+    void Add(const engine::Rect& r, engine::Color top, engine::Color bottom, float radius,
+             GLuint texture, Shape shape);
 
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
     GLint screenUniform_ = -1;

@@ -6,29 +6,72 @@
 namespace desktop {
 namespace {
 
+using engine::Color;
+
 struct Keyword {
     std::string_view word;
-    engine::Color color;
+    SpriteKind kind;
+    Color color;
 };
 
-// The first keyword found in the name decides the colour.
+constexpr Color kPlain{1, 1, 1, 1};  // the Image's own colour decides
+
+// The first keyword found in the name decides the look. Button icons ("hud_", "pause_") are
+// matched before the shapes, so that "hud_fire" is a red disc and not a flame.
 constexpr std::array kKeywords{
-    Keyword{"fire", {0.80f, 0.18f, 0.15f, 1}},   Keyword{"shoot", {0.80f, 0.18f, 0.15f, 1}},
-    Keyword{"pause", {0.30f, 0.36f, 0.45f, 1}},  Keyword{"zoom", {0.18f, 0.42f, 0.75f, 1}},
-    Keyword{"slow", {0.50f, 0.30f, 0.70f, 1}},   Keyword{"star", {0.95f, 0.78f, 0.20f, 1}},
-    Keyword{"coin", {0.92f, 0.72f, 0.18f, 1}},   Keyword{"load", {0.35f, 0.70f, 0.30f, 1}},
-    Keyword{"bar", {0.35f, 0.70f, 0.30f, 1}},    Keyword{"rifle", {0.55f, 0.40f, 0.25f, 1}},
-    Keyword{"gun", {0.55f, 0.40f, 0.25f, 1}},    Keyword{"lock", {0.40f, 0.40f, 0.40f, 1}},
-    Keyword{"menu", {0.25f, 0.50f, 0.35f, 1}},   Keyword{"resume", {0.25f, 0.60f, 0.35f, 1}},
-    Keyword{"giveup", {0.70f, 0.30f, 0.20f, 1}}, Keyword{"deer", {0.60f, 0.42f, 0.25f, 1}},
+    Keyword{"hud_fire", SpriteKind::Disc, {0.80f, 0.18f, 0.15f, 1}},
+    Keyword{"hud_pause", SpriteKind::Disc, {0.30f, 0.36f, 0.45f, 1}},
+    Keyword{"hud_zoom", SpriteKind::Disc, {0.18f, 0.42f, 0.75f, 1}},
+    Keyword{"hud_slow", SpriteKind::Disc, {0.50f, 0.30f, 0.70f, 1}},
+    Keyword{"hud_", SpriteKind::Disc, {0.35f, 0.40f, 0.45f, 1}},
+    Keyword{"resume", SpriteKind::Plate, {0.25f, 0.60f, 0.35f, 1}},
+    Keyword{"giveup", SpriteKind::Plate, {0.70f, 0.30f, 0.20f, 1}},
+    Keyword{"pause_menu", SpriteKind::Plate, {0.25f, 0.50f, 0.35f, 1}},
+    Keyword{"backdrop", SpriteKind::Backdrop, kPlain},
+    Keyword{"forest", SpriteKind::Backdrop, kPlain},
+    Keyword{"armoury", SpriteKind::Backdrop, kPlain},
+    Keyword{"card_", SpriteKind::Backdrop, kPlain},
+    Keyword{"loading_bar", SpriteKind::Plate, {0.35f, 0.70f, 0.30f, 1}},
+    Keyword{"loading", SpriteKind::Backdrop, kPlain},
+    Keyword{"sprinkle", SpriteKind::Flame, kPlain},
+    Keyword{"flame", SpriteKind::Flame, kPlain},
+    Keyword{"fire", SpriteKind::Flame, kPlain},
+    Keyword{"sparkle", SpriteKind::Sparkle, kPlain},
+    Keyword{"star", SpriteKind::Star, kPlain},
+    Keyword{"rifle", SpriteKind::Rifle, {0.55f, 0.40f, 0.25f, 1}},
+    Keyword{"gun", SpriteKind::Rifle, kPlain},
+    Keyword{"logo", SpriteKind::Logo, kPlain},
+    Keyword{"eclipse", SpriteKind::Eclipse, kPlain},
+    Keyword{"line", SpriteKind::Line, kPlain},
+    Keyword{"title", SpriteKind::Banner, kPlain},
+    Keyword{"extra", SpriteKind::Banner, kPlain},
+    Keyword{"banner", SpriteKind::Banner, kPlain},
+    Keyword{"lock", SpriteKind::Padlock, kPlain},
+    Keyword{"world", SpriteKind::Landscape, kPlain},
+    Keyword{"landscape", SpriteKind::Landscape, kPlain},
+    Keyword{"coin", SpriteKind::Disc, {0.92f, 0.72f, 0.18f, 1}},
+    Keyword{"bar", SpriteKind::Plate, {0.35f, 0.70f, 0.30f, 1}},
+    Keyword{"deer", SpriteKind::Plate, {0.60f, 0.42f, 0.25f, 1}},
 };
 
 // Words that only say where a sprite belongs and are left out of its caption.
 constexpr std::array<std::string_view, 5> kPrefixes{"hud", "pause", "ui", "icon", "menu"};
 
+// Run-together words that read better apart.
+struct Spelling {
+    std::string_view word, caption;
+};
+constexpr std::array kSpellings{Spelling{"SLOWMOTION", "SLOW MO"}, Spelling{"GIVEUP", "GIVE UP"}};
+
 std::string Lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -43,9 +86,11 @@ std::string Caption(std::string_view sprite) {
         for (std::string_view p : kPrefixes) prefix |= first && Lower(word) == p;
         first = false;
         if (!prefix) {
+            std::string upper = Upper(word);
+            for (const Spelling& s : kSpellings)
+                if (upper == s.word) upper = s.caption;
             if (!words.empty()) words += ' ';
-            for (char c : word)
-                words += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            words += upper;
         }
         word.clear();
     };
@@ -56,28 +101,25 @@ std::string Caption(std::string_view sprite) {
             word += c;
     }
     flush();
-    if (words.empty()) {
-        for (char c : sprite)
-            words += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
+    if (words.empty()) words = Upper(sprite);
     return words;
 }
 
 }  // namespace
 
 SpriteLook LookOfSprite(std::string_view sprite) {
-    if (sprite.empty()) return {engine::Color::white(), false, ""};
+    if (sprite.empty()) return {SpriteKind::Plate, Color::white(), ""};
     const std::string lower = Lower(sprite);
     SpriteLook look;
-    look.round = lower.starts_with("hud_");
     look.caption = Caption(sprite);
     for (const Keyword& k : kKeywords) {
         if (lower.find(k.word) != std::string::npos) {
+            look.kind = k.kind;
             look.color = k.color;
             return look;
         }
     }
-    // Unknown names: a muted colour from the name, so different sprites stay apart.
+    // Unknown names: a muted plate colour from the name, so different sprites stay apart.
     unsigned hash = 2166136261u;
     for (char c : lower) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     look.color = {0.30f + static_cast<float>(hash & 0xff) / 255 * 0.4f,

@@ -1,6 +1,8 @@
 #pragma once
-// Sprites are names, not pictures: each name gets a procedural look of its own, a coloured
-// rounded plate or disc with a short caption, chosen from words in the name.
+// Sprites are names, not pictures: each name gets a procedural look of its own, chosen from words
+// in the name: a backdrop shading down the screen, flames, stars, a rifle's outline, a padlock,
+// a landscape, or a coloured plate or disc. Only the icons of buttons carry a caption (the words
+// of the name); decorative sprites never show their names.
 #include <string>
 #include <string_view>
 
@@ -8,10 +10,26 @@
 
 namespace desktop {
 
+enum class SpriteKind {
+    Plate,      // a rounded plate (button faces, panels)
+    Disc,       // a round plate (the HUD's icons)
+    Backdrop,   // a full panel shading from a lighter top to a darker bottom
+    Flame,      // layered flames with a glow
+    Star,       // a five-pointed star with a glow
+    Sparkle,    // a four-rayed glint
+    Rifle,      // a rifle's outline from the side
+    Logo,       // a round badge with a rim
+    Eclipse,    // a dark disc with a glowing rim
+    Line,       // a thin bar fading at both ends
+    Banner,     // a ribbon behind a title, lit from above
+    Padlock,    // a padlock: body and shackle
+    Landscape,  // hills under a sky with a deer on the ridge
+};
+
 struct SpriteLook {
-    engine::Color color;  // plate colour (multiplied by the Image's colour when drawn)
-    bool round = false;   // a disc instead of a rounded plate (the HUD's icons)
-    std::string caption;  // upper-case words drawn over it, may be empty
+    SpriteKind kind = SpriteKind::Plate;
+    engine::Color color;  // multiplied by the Image's colour when drawn
+    std::string caption;  // upper-case words for a button's icon, may be empty
 };
 
 // The look of a sprite name. The same name always gets the same look; an empty name is a plain

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "desktop/sprite_look.h"
-
 namespace desktop {
 namespace {
 
@@ -42,6 +40,7 @@ bool UiRenderer::Init() { return quads_.Init(); }
 
 void UiRenderer::DrawText(const std::string& text, const Rect& r, int pixelSize, Color color,
                           bool wrap) {
+    if (r.width <= 0 || r.height <= 0) return;  // scaled to nothing (a tween has not grown it)
     const int wrapWidth = wrap ? static_cast<int>(std::max(r.width, 1.0f)) : 0;
     const TextCache::Entry* e = texts_.Get(text, pixelSize, wrapWidth);
     if (!e || !e->texture) return;
@@ -63,7 +62,8 @@ void UiRenderer::DrawImage(const engine::Image& image, const ScreenFit& fit) {
     }
     const SpriteLook look = LookOfSprite(image.sprite);
     const Color color = Times(look.color, image.color);
-    const float radius = look.round ? std::min(r.width, r.height) / 2 : 8 * fit.scale;
+    const float radius =
+        look.kind == SpriteKind::Disc ? std::min(r.width, r.height) / 2 : 8 * fit.scale;
     if (fill < 1) {
         // A filled image (a loading bar): a dim track, then the filled part from the left.
         quads_.Fill(r, {color.r * 0.3f, color.g * 0.3f, color.b * 0.3f, color.a * 0.6f}, radius);
@@ -71,12 +71,150 @@ void UiRenderer::DrawImage(const engine::Image& image, const ScreenFit& fit) {
                     std::min(radius, r.width * fill / 2));
         return;
     }
-    quads_.Fill(r, color, radius);
-    if (!look.caption.empty() && !HasOwn(image, true)) {
-        const float inset = look.round ? r.width * 0.15f : 0;
-        DrawText(look.caption, {r.x + inset, r.y, r.width - 2 * inset, r.height},
-                 static_cast<int>(std::min(r.height * 0.32f, 28 * fit.scale)), {1, 1, 1, color.a},
-                 false);
+    DrawSprite(look.kind, r, color, fit.scale);
+    // Only a button's icon names what it does; a button with its own text, and every
+    // decorative sprite, shows no caption.
+    const engine::GameObject& g = image.gameObject();
+    if (look.caption.empty() || HasOwn(image, true) || !g.GetComponent<engine::Button>()) return;
+    const bool round = look.kind == SpriteKind::Disc;
+    const float inset = round ? r.width * 0.12f : 0;
+    DrawText(look.caption, {r.x + inset, r.y, r.width - 2 * inset, r.height},
+             static_cast<int>(std::min(r.height * 0.32f, 28 * fit.scale)), {1, 1, 1, color.a},
+             false);
+}
+
+void UiRenderer::DrawSprite(SpriteKind kind, const Rect& r, Color c, float scale) {
+    using Shape = QuadBatch::Shape;
+    auto at = [&r](float fx, float fy, float fw, float fh) {
+        return Rect{r.x + fx * r.width, r.y + fy * r.height, fw * r.width, fh * r.height};
+    };
+    auto tinted = [&c](float k, float a = 1) {
+        return Color{std::min(c.r * k, 1.0f), std::min(c.g * k, 1.0f), std::min(c.b * k, 1.0f),
+                     c.a * a};
+    };
+    const float side = std::min(r.width, r.height);
+    switch (kind) {
+        case SpriteKind::Plate:
+            quads_.Fill(r, c, 8 * scale);
+            break;
+        case SpriteKind::Disc:
+            quads_.Fill(r, tinted(0.55f), side / 2);
+            quads_.Fill(at(0.04f, 0.04f, 0.92f, 0.92f), c, side * 0.46f);
+            quads_.Draw(Shape::Glow, at(0.15f, 0.05f, 0.7f, 0.45f), {1, 1, 1, 0.18f * c.a});
+            break;
+        case SpriteKind::Backdrop:
+            quads_.Gradient(r, tinted(1.35f), tinted(0.7f));
+            break;
+        case SpriteKind::Flame: {
+            // A glow, then three teardrops from the outside in: red, orange, yellow. Each is a
+            // round bottom with a point rising from its widest line; two small side tongues.
+            quads_.Draw(Shape::Glow, at(-0.1f, 0.1f, 1.2f, 1.0f), {1, 0.45f, 0.1f, 0.45f * c.a});
+            auto drop = [&](float x, float top, float w, float bottom, Color color) {
+                const float round = (bottom - top) * 0.45f;
+                quads_.Draw(Shape::Ellipse, at(x, bottom - round, w, round), color);
+                quads_.Draw(Shape::Triangle, at(x, top, w, bottom - round / 2 - top), color);
+            };
+            const Color red{0.85f, 0.2f, 0.05f, c.a}, orange{1, 0.55f, 0.1f, c.a},
+                yellow{1, 0.9f, 0.35f, c.a};
+            drop(0.06f, 0.4f, 0.34f, 0.92f, red);
+            drop(0.6f, 0.34f, 0.34f, 0.92f, red);
+            drop(0.15f, 0.0f, 0.7f, 1.0f, red);
+            drop(0.26f, 0.22f, 0.48f, 0.97f, orange);
+            drop(0.37f, 0.45f, 0.26f, 0.94f, yellow);
+            break;
+        }
+        case SpriteKind::Star: {
+            const Rect sq{r.x + (r.width - side) / 2, r.y + (r.height - side) / 2, side, side};
+            quads_.Draw(Shape::Glow,
+                        {sq.x - side * 0.2f, sq.y - side * 0.2f, side * 1.4f, side * 1.4f},
+                        tinted(1.1f, 0.5f));
+            quads_.Draw(Shape::Star, sq, tinted(0.75f));
+            quads_.Draw(Shape::Star,
+                        {sq.x + side * 0.06f, sq.y + side * 0.08f, side * 0.88f, side * 0.88f}, c);
+            break;
+        }
+        case SpriteKind::Sparkle:
+            quads_.Draw(Shape::Glow, r, tinted(1, 0.6f));
+            quads_.Draw(Shape::Ellipse, at(0, 0.45f, 1, 0.1f), c);
+            quads_.Draw(Shape::Ellipse, at(0.45f, 0, 0.1f, 1), c);
+            break;
+        case SpriteKind::Rifle: {
+            // Facing right: stock, grip, body with its scope, then the long barrel.
+            const Color dark = tinted(0.6f);
+            quads_.Fill(at(0.0f, 0.38f, 0.22f, 0.42f), c, 0.08f * r.height);     // stock
+            quads_.Fill(at(0.16f, 0.42f, 0.3f, 0.22f), c, 0.05f * r.height);     // wrist
+            quads_.Fill(at(0.3f, 0.55f, 0.07f, 0.33f), dark, 0.03f * r.height);  // grip
+            quads_.Fill(at(0.36f, 0.36f, 0.28f, 0.3f), c, 0.06f * r.height);     // body
+            quads_.Fill(at(0.4f, 0.62f, 0.06f, 0.18f), dark, 0.03f * r.height);  // magazine
+            quads_.Fill(at(0.62f, 0.43f, 0.38f, 0.09f), c, 0.04f * r.height);    // barrel
+            quads_.Fill(at(0.34f, 0.12f, 0.3f, 0.16f), dark, 0.08f * r.height);  // scope
+            quads_.Fill(at(0.43f, 0.26f, 0.03f, 0.12f), dark);
+            quads_.Fill(at(0.54f, 0.26f, 0.03f, 0.12f), dark);
+            break;
+        }
+        case SpriteKind::Logo:
+            quads_.Fill(r, tinted(0.5f), side / 2);
+            quads_.Fill(at(0.05f, 0.05f, 0.9f, 0.9f), c, side * 0.45f);
+            quads_.Draw(Shape::Ring, at(0.1f, 0.1f, 0.8f, 0.8f), tinted(1.3f), 3 * scale);
+            break;
+        case SpriteKind::Eclipse:
+            quads_.Draw(Shape::Glow, at(-0.2f, -0.2f, 1.4f, 1.4f), tinted(1, 0.8f));
+            quads_.Draw(Shape::Ellipse, r, tinted(1.4f));
+            quads_.Draw(Shape::Ellipse, at(0.03f, 0.02f, 0.94f, 0.94f), {0.02f, 0.02f, 0.03f, 1});
+            break;
+        case SpriteKind::Line:
+            quads_.Draw(Shape::Glow, {r.x, r.y - r.height, r.width, r.height * 3}, c);
+            quads_.Fill(at(0.1f, 0, 0.8f, 1), c, r.height / 2);
+            break;
+        case SpriteKind::Banner: {
+            // Lit from above, with a bright trim along the top and the bottom inside its corners.
+            const float corner = 12 * scale, trim = 4 * scale;
+            quads_.Gradient(r, tinted(1.3f), tinted(0.7f), corner);
+            quads_.Fill({r.x + corner, r.y + trim, r.width - 2 * corner, trim}, tinted(1.6f),
+                        trim / 2);
+            quads_.Fill({r.x + corner, r.y + r.height - 2 * trim, r.width - 2 * corner, trim},
+                        tinted(1.6f), trim / 2);
+            break;
+        }
+        case SpriteKind::Padlock: {
+            // A veil over what is locked, and the padlock in its upper middle, so the name or
+            // number below it still reads.
+            quads_.Fill(r, {0.02f, 0.02f, 0.02f, 0.55f * c.a}, 8 * scale);
+            const float s = std::min(r.height * 0.36f, r.width * 0.6f);
+            const Rect sq{r.x + (r.width - s) / 2, r.y + r.height * 0.28f - s / 2, s, s};
+            const Color metal{0.80f, 0.78f, 0.72f, 1};
+            quads_.Draw(Shape::Ring, {sq.x + s * 0.25f, sq.y, s * 0.5f, s * 0.62f}, metal,
+                        s * 0.1f);
+            quads_.Fill({sq.x + s * 0.14f, sq.y + s * 0.36f, s * 0.72f, s * 0.58f},
+                        {0.88f, 0.68f, 0.22f, 1}, s * 0.08f);
+            quads_.Draw(Shape::Ellipse, {sq.x + s * 0.43f, sq.y + s * 0.5f, s * 0.14f, s * 0.14f},
+                        {0.15f, 0.1f, 0.05f, 1});
+            quads_.Fill({sq.x + s * 0.47f, sq.y + s * 0.58f, s * 0.06f, s * 0.2f},
+                        {0.15f, 0.1f, 0.05f, 1});
+            break;
+        }
+        case SpriteKind::Landscape: {
+            // Sky, two hills and the ground, all inside the rect, and a deer on the near hill.
+            const float round = 8 * scale;
+            quads_.Gradient(r, {0.45f * c.r, 0.62f * c.g, 0.75f * c.b, c.a},
+                            {0.85f * c.r, 0.75f * c.g, 0.55f * c.b, c.a}, round);
+            quads_.Draw(Shape::Ellipse, at(0.02f, 0.45f, 0.6f, 0.55f),
+                        {0.25f * c.r, 0.40f * c.g, 0.28f * c.b, c.a});
+            quads_.Draw(Shape::Ellipse, at(0.38f, 0.36f, 0.6f, 0.64f),
+                        {0.20f * c.r, 0.34f * c.g, 0.23f * c.b, c.a});
+            quads_.Fill(at(0, 0.72f, 1, 0.28f), {0.16f * c.r, 0.28f * c.g, 0.18f * c.b, c.a},
+                        round);
+            const Color deer{0.12f, 0.09f, 0.06f, c.a};
+            const float leg = 0.012f;
+            quads_.Fill(at(0.6f, 0.2f, 0.14f, 0.08f), deer, 0.03f * r.height);  // body
+            for (float x : {0.605f, 0.63f, 0.7f, 0.725f})
+                quads_.Fill(at(x, 0.26f, leg, 0.11f), deer);
+            quads_.Fill(at(0.72f, 0.12f, 0.02f, 0.1f), deer);                      // neck
+            quads_.Fill(at(0.72f, 0.1f, 0.045f, 0.045f), deer, 0.02f * r.height);  // head
+            quads_.Fill(at(0.72f, 0.02f, 0.007f, 0.09f), deer);                    // antlers
+            quads_.Fill(at(0.745f, 0.02f, 0.007f, 0.09f), deer);
+            break;
+        }
     }
 }
 
@@ -85,8 +223,10 @@ void UiRenderer::DrawButton(const engine::Button& button, const ScreenFit& fit,
     const Rect r = fit.ToWindow(button.rect);
     const ButtonLook look = LookOfButton(button, pointer);
     if (HasOwn(button, false)) {
-        // A sprite button: its image is the plate, the state is a veil over it.
-        const float radius = std::min(r.width, r.height) / 2;
+        // A sprite button: its image is the plate, the state is a veil of the plate's shape.
+        const auto* image = button.gameObject().GetComponent<engine::Image>();
+        const bool round = LookOfSprite(image->sprite).kind == SpriteKind::Disc;
+        const float radius = round ? std::min(r.width, r.height) / 2 : 8 * fit.scale;
         switch (look) {
             case ButtonLook::Normal:
                 break;

@@ -5,6 +5,7 @@
 // unpressable looks, and sliders.
 #include "desktop/quad_batch.h"
 #include "desktop/screen_fit.h"
+#include "desktop/sprite_look.h"
 #include "desktop/text_cache.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/ui.h"
@@ -44,6 +45,8 @@ public:
 
 private:
     void DrawImage(const engine::Image& image, const ScreenFit& fit);
+    // The procedural picture of a sprite kind filling `r` (window pixels), tinted by `c`.
+    void DrawSprite(SpriteKind kind, const engine::Rect& r, engine::Color c, float scale);
     void DrawButton(const engine::Button& button, const ScreenFit& fit, const PointerLook& p);
     void DrawSlider(const engine::Slider& slider, const ScreenFit& fit);
 

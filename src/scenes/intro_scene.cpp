@@ -168,8 +168,16 @@ engine::Image* Card(GameObject* cards, const char* name, const char* kind, const
     image->color = color;
     image->sprite = std::string("card_") + name;
     image->raycastTarget = false;
-    Label(g, "Kind", {240, 260, 800, 110}, kind, 72);
-    Label(g, "Line", {240, 380, 800, 60}, line, 30);
+    Label(g, "Kind", {240, 260, 800, 110}, kind, 72)->raycastTarget = false;
+    // A thin rule between the deer's name and its line.
+    auto* rule = GameObject::Create("Rule", g)->AddComponent<engine::Image>();
+    rule->rect = {490, 372, 300, 3};
+    rule->sprite = "line";
+    rule->color = {0.96f, 0.87f, 0.65f, 0.8f};
+    rule->raycastTarget = false;
+    engine::Text* caption = Label(g, "Line", {240, 380, 800, 60}, line, 30);
+    caption->color = {0.96f, 0.90f, 0.78f, 1};
+    caption->raycastTarget = false;
     g->SetActive(false);
     return image;
 }

@@ -51,6 +51,9 @@ using namespace menu_look;
 constexpr Rect kPopupRect{390, 190, 500, 300};
 constexpr Rect kPromptRect{340, 150, 600, 420};
 constexpr Color kShade{0, 0, 0, 0.55f};
+// The light over each world's picture: a green summer, a russet autumn, a snowy winter.
+constexpr std::array<Color, 3> kWorldTints = {
+    {{1, 1, 1, 1}, {1.15f, 0.85f, 0.7f, 1}, {1.2f, 1.3f, 1.45f, 1}}};
 
 // A popup: a dimmed shade over the whole screen, so nothing under it takes a click while it is
 // shown, and its box at `box`; the popup's captions and buttons go on the shade, over the box.
@@ -272,6 +275,11 @@ void BuildEntries(Menu& m) {
         const Rect r = kWorldEntryRects[w];
         MenuLabel(&entry->gameObject(), "Missions", {r.x, r.y + r.height - 60, r.width, 40},
                   kWorlds[w].missions, 24);
+        // The world's picture above its name; a locked world's padlock sits over it.
+        Backdrop(&entry->gameObject(), "Emblem", {r.x + 70, r.y + 14, r.width - 140, 82},
+                 kWorldTints[w], "world_landscape")
+            ->GetComponent<engine::Image>()
+            ->raycastTarget = false;
         if (kWorlds[w].lock) {
             GameObject* lock = Backdrop(&entry->gameObject(), kWorlds[w].lock, kWorldEntryRects[w],
                                         kLock, "padlock");
@@ -302,7 +310,10 @@ void BuildLevelSelect(Menu& m) {
             Button* button =
                 MenuButton(panel, name.c_str(), MissionButtonRect(k), "", kWood, {levelSound});
             GameObject& g = button->gameObject();
-            MenuLabel(&g, "Number", MissionButtonRect(k), "MISSION " + std::to_string(mission), 30);
+            // The number low on the button, clear of the padlock a locked mission shows above.
+            const Rect b = MissionButtonRect(k);
+            MenuLabel(&g, "Number", {b.x, b.y + b.height - 62, b.width, 50},
+                      "MISSION " + std::to_string(mission), 28);
             Backdrop(&g, "Lock", MissionButtonRect(k), kLock, "padlock");
             levels->levels.push_back(&g);
         }
@@ -358,7 +369,9 @@ void BuildStore(Menu& m) {
         const Rect r = GunCardRect(slot);
         GameObject& g = cardButton->gameObject();
         MenuLabel(&g, "Name", {r.x + 10, r.y + 20, r.width - 20, 50}, card.caption, 30);
-        MenuLabel(&g, "Silhouette", {r.x + 10, r.y + 90, r.width - 20, 60}, "=====>", 30);
+        Backdrop(&g, "Silhouette", {r.x + 12, r.y + 85, r.width - 24, 80}, kWheat, "gun")
+            ->GetComponent<engine::Image>()
+            ->raycastTarget = false;
         m.cards->status[slot] =
             MenuLabel(&g, "Status", {r.x + 10, r.y + 190, r.width - 20, 50}, "", 26);
         Button* huntButton = MenuButton(store, (std::string("Hunt") + card.object).c_str(),

@@ -13,8 +13,8 @@ namespace scenes {
 
 namespace menu_look {
 inline constexpr engine::Color kForest{0.08f, 0.16f, 0.09f, 1};
-inline constexpr engine::Color kBark{0.24f, 0.16f, 0.09f, 0.97f};
-inline constexpr engine::Color kPopup{0.16f, 0.11f, 0.06f, 0.98f};
+inline constexpr engine::Color kBark{0.24f, 0.16f, 0.09f, 1};
+inline constexpr engine::Color kPopup{0.16f, 0.11f, 0.06f, 1};
 inline constexpr engine::Color kMoss{0.22f, 0.38f, 0.18f, 1};
 inline constexpr engine::Color kWood{0.45f, 0.30f, 0.15f, 1};
 inline constexpr engine::Color kRust{0.62f, 0.28f, 0.12f, 1};

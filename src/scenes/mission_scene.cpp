@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "hud/lightning_thundering.h"
@@ -223,18 +224,47 @@ void BuildMissionController(SceneParts& parts) {
     parts.missionObject = object;
 }
 
-// The touch HUD: the mission's labels along the top, the slow-motion, zoom and fire buttons down
-// the right edge (the fire and zoom buttons lie over the touch controller's own areas).
+// A HUD text on a dim plate of its own rect, so it reads over any sky or grass; it takes no
+// clicks. A figure's caption and the figure sit side by side and their plates join into a bar.
+engine::Text* HudText(GameObject* hud, const char* name, Rect rect, const char* text, int fontSize,
+                      engine::Color plateColor) {
+    GameObject* g = GameObject::Create(name, hud);
+    auto* plate = g->AddComponent<engine::Image>();  // first, so the text is drawn over it
+    plate->rect = rect;
+    plate->color = plateColor;
+    plate->raycastTarget = false;
+    auto* label = g->AddComponent<engine::Text>();
+    label->rect = rect;
+    label->text = text;
+    label->fontSize = fontSize;
+    label->raycastTarget = false;
+    return label;
+}
+
+// A figure the mission controller writes, with the word that says what it counts on its left.
+engine::Text* HudFigure(GameObject* hud, const char* name, Rect rect, const char* caption,
+                        int fontSize) {
+    constexpr float kCaptionWidth = 100;
+    const std::string captionName = std::string(name) + "Caption";
+    HudText(hud, captionName.c_str(), {rect.x - kCaptionWidth, rect.y, kCaptionWidth, rect.height},
+            caption, 16, {0.02f, 0.04f, 0.02f, 0.6f})
+        ->color = {0.95f, 0.85f, 0.55f, 1};
+    return HudText(hud, name, rect, "", fontSize, {0.02f, 0.04f, 0.02f, 0.4f});
+}
+
+// The touch HUD: the mission's figures along the top, each with its caption, the slow-motion,
+// zoom and fire buttons down the right edge (the fire and zoom buttons lie over the touch
+// controller's own areas).
 void BuildHud(SceneParts& parts) {
     auto* hud = GameObject::Create("HUD");
     parts.hud = hud;
     MissionManager* mission = parts.mission.get();
-    mission->Cointext = Label(hud, "Coins", {20, 16, 240, 40}, "", 28);
-    mission->showheadshottext = Label(hud, "HeadShots", {20, 60, 240, 40}, "", 28);
-    mission->missionNoText = Label(hud, "Mission", {540, 16, 200, 40}, "", 28);
-    mission->missionTimeText = Label(hud, "Clock", {540, 60, 200, 48}, "", 36);
-    mission->missionTargetsText = Label(hud, "Targets", {1020, 16, 240, 40}, "", 28);
-    mission->slomotext = Label(hud, "SlowMotion", {1100, 120, 160, 40}, "", 28);
+    mission->Cointext = HudFigure(hud, "Coins", {114, 12, 150, 44}, "COINS", 28);
+    mission->showheadshottext = HudFigure(hud, "HeadShots", {114, 56, 150, 44}, "HEAD SHOTS", 28);
+    mission->missionNoText = HudFigure(hud, "Mission", {614, 12, 150, 44}, "MISSION", 28);
+    mission->missionTimeText = HudFigure(hud, "Clock", {614, 56, 150, 52}, "TIME LEFT", 36);
+    mission->missionTargetsText = HudFigure(hud, "Targets", {1114, 12, 150, 44}, "DEER", 28);
+    mission->slomotext = HudFigure(hud, "SlowMotion", {1174, 120, 90, 40}, "SLOW MO", 28);
 
     SpriteButton(hud, "SlowMotionButton", kSlowMotionButtonRect, "hud_slowmotion")
         ->AddListener(Bind(mission, &MissionManager::functionkanaamkyarakhon));

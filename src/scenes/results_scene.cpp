@@ -31,6 +31,22 @@ GameObject* LoadingPanel(GameObject* parent, const char* name, int target) {
     return panel;
 }
 
+// Gives a panel a sprite's look in a colour of its own.
+void Look(GameObject* panel, const char* sprite, engine::Color color) {
+    auto* image = panel->GetComponent<engine::Image>();
+    image->sprite = sprite;
+    image->color = color;
+}
+
+// One row of the statistics: what the figure counts on the left, the figure on the right.
+engine::Text* Figure(GameObject* stats, const char* name, float y, const char* caption) {
+    engine::Text* label =
+        Label(stats, (std::string(name) + "Caption").c_str(), {420, y, 250, 44}, caption, 26);
+    label->color = {0.95f, 0.85f, 0.55f, 1};
+    label->raycastTarget = false;
+    return Label(stats, name, {680, y, 180, 44}, "0", 32);
+}
+
 }  // namespace
 
 void BuildResultsScene() {
@@ -38,10 +54,12 @@ void BuildResultsScene() {
     Panel(canvas, "Backdrop", {0, 0, 1280, 720});
 
     GameObject* win = Panel(canvas, "WinPanel", {390, 60, 500, 120});
-    Label(win, "Title", {390, 80, 500, 80}, "MISSION COMPLETE");
+    Look(win, "banner", {0.20f, 0.42f, 0.22f, 1});
+    Label(win, "Title", {390, 80, 500, 80}, "MISSION COMPLETE", 44);
     win->SetActive(false);
     GameObject* lose = Panel(canvas, "LosePanel", {390, 60, 500, 120});
-    Label(lose, "Title", {390, 80, 500, 80}, "MISSION FAILED");
+    Look(lose, "banner", {0.50f, 0.14f, 0.10f, 1});
+    Label(lose, "Title", {390, 80, 500, 80}, "MISSION FAILED", 44);
     lose->SetActive(false);
 
     auto* managerObject = GameObject::Create("FinalSceneButtonManager");
@@ -69,14 +87,19 @@ void BuildResultsScene() {
         element("Freecoin", {1090, 40, 160, 80}, &FinalSceneButtonManager::UnlockFreeGun);
     ui->Menu = element("Menu", {30, 40, 160, 80}, &FinalSceneButtonManager::BackToMainMenu);
     ui->Fb = element("Fb", {1090, 600, 160, 80}, &FinalSceneButtonManager::facebookLink);
+    Look(ui->Youwin.get(), "banner", {0.30f, 0.24f, 0.16f, 1});
+    Label(ui->Youwin.get(), "Caption", {390, 190, 500, 60}, "YOUR HUNT", 30)->raycastTarget = false;
     GameObject* stats = element("Statspanel", {390, 260, 500, 300}, nullptr);
+    stats->GetComponent<engine::Image>()->color = {0.05f, 0.08f, 0.05f, 0.85f};
     ui->Statspanel = stats;
-    manager->headshot_text = Label(stats, "Headshots", {440, 280, 400, 40}, "0");
-    manager->totalhunt_text = Label(stats, "TotalHunt", {440, 340, 400, 40}, "0");
-    manager->missiontarget_text = Label(stats, "MissionTarget", {440, 400, 400, 40}, "0");
-    manager->totalcoins_text = Label(stats, "Coins", {440, 460, 400, 40}, "0");
+    manager->headshot_text = Figure(stats, "Headshots", 282, "HEAD SHOTS");
+    manager->totalhunt_text = Figure(stats, "TotalHunt", 342, "DEER TAKEN");
+    manager->missiontarget_text = Figure(stats, "MissionTarget", 402, "MISSION TARGET");
+    manager->totalcoins_text = Figure(stats, "Coins", 462, "COINS");
     ui->panelstar = element("panelstar", {390, 260, 500, 300}, nullptr);
-    ui->star = element("star", {590, 160, 100, 100}, nullptr);
+    Look(ui->panelstar.get(), "sparkle", {1, 0.95f, 0.8f, 0.5f});
+    ui->star = element("star", {830, 20, 100, 100}, nullptr);
+    Look(ui->star.get(), "star", {1.0f, 0.80f, 0.15f, 1});
     ui->YouwinMusic = engine::MakeClip("YouwinMusic", 2);
     ui->ReStartmusic = engine::MakeClip("ReStartmusic", 0.3f);
     ui->Menumusic = engine::MakeClip("Menumusic", 0.3f);

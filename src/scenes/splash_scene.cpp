@@ -79,7 +79,9 @@ void BuildLoadPanel(GameObject* group) {
     panel->SetActive(false);
 }
 
-// The title group, drawn over the splash once shown.
+// The title group, drawn over the splash once shown: the title on its ribbon at the top with the
+// star badge on its corner, the rifle under it with the muzzle flash at its barrel's end, the
+// year and the caption below, and a flame on either side of them.
 GameObject* BuildTitle(GameObject* root) {
     GameObject* group = GameObject::Create("gameLogo", root);
     engine::PlaceOnScreen(group, {0, 0, 1280, 720});
@@ -88,25 +90,27 @@ GameObject* BuildTitle(GameObject* root) {
 
     Piece(group, "TitleBackdrop", {0, 0, 1280, 720}, {0.09f, 0.07f, 0.05f, 1});
     GameObject* fire[3];
-    const Rect fireAt[3] = {{170, 300, 220, 220}, {530, 330, 220, 220}, {890, 300, 220, 220}};
+    const Rect fireAt[3] = {{60, 400, 170, 210}, {985, 280, 100, 90}, {1050, 400, 170, 210}};
     const char* fireNames[3] = {"FireSprinkle", "FireSprinkle1", "FireSprinkle2"};
     for (int i = 0; i < 3; ++i) {
         fire[i] = Piece(group, fireNames[i], fireAt[i], {1.0f, 0.55f, 0.12f, 0.9f});
         fire[i]->SetActive(false);
     }
-    GameObject* guns = Piece(group, "guns", {240, 360, 800, 130}, {0.30f, 0.27f, 0.24f, 1});
+    GameObject* guns = Piece(group, "guns", {290, 255, 700, 130}, {0.62f, 0.50f, 0.36f, 1});
     Scale(guns, {0, 0, 1});
     GameObject* name =
-        Piece(group, "title", {290, 120, 700, 170}, {0.55f, 0.12f, 0.08f, 1}, "DEER HUNT", 96);
+        Piece(group, "title", {240, 60, 800, 170}, {0.50f, 0.12f, 0.07f, 1}, "DEER HUNT", 96);
+    name->GetComponent<engine::Text>()->color = {0.98f, 0.92f, 0.78f, 1};
     Scale(name, {3, 3, 1});
     GameObject* year =
-        Caption(group, "year", {540, 500, 200, 50}, "2026", 36, {0.95f, 0.85f, 0.55f, 1});
+        Caption(group, "year", {540, 405, 200, 50}, "2026", 40, {0.95f, 0.85f, 0.55f, 1});
     year->SetActive(false);
-    GameObject* extra = Piece(group, "extra", {390, 560, 500, 60}, {0.20f, 0.32f, 0.18f, 1},
+    GameObject* extra = Piece(group, "extra", {340, 475, 600, 60}, {0.20f, 0.32f, 0.18f, 1},
                               "Thirty hunts in three wild worlds", 28);
     Scale(extra, {0, 0, 1});
     GameObject* star =
-        Piece(group, "star", {1010, 90, 140, 140}, {1.0f, 0.80f, 0.15f, 1}, "NEW", 30);
+        Piece(group, "star", {965, 25, 130, 130}, {1.0f, 0.80f, 0.15f, 1}, "NEW", 26);
+    star->GetComponent<engine::Text>()->color = {0.45f, 0.10f, 0.05f, 1};
     star->SetActive(false);
     BuildLoadPanel(group);
 
@@ -151,8 +155,10 @@ void BuildSplashScene() {
     Piece(root, "Backdrop", {0, 0, 1280, 720}, {0.05f, 0.06f, 0.08f, 1});
 
     // The splash's pieces, each where its tween starts: the logo below the screen, the name
-    // under it, the eclipse and the lines with no width.
-    GameObject* eclipse = Piece(root, "eclipse", {620, 396, 40, 28}, {0.85f, 0.45f, 0.15f, 0.6f});
+    // under it, the eclipse and the lines with no width. The eclipse opens behind the logo into
+    // a dark disc whose glowing rim rings it; the lines frame the name above and below.
+    GameObject* eclipse =
+        Piece(root, "eclipse", {635.2f, 100, 9.6f, 240}, {0.95f, 0.55f, 0.20f, 1});
     Scale(eclipse, {0, 1, 1});
     GameObject* logo =
         Piece(root, "logo", {540, 120, 200, 200}, {0.86f, 0.50f, 0.20f, 1}, "CF", 96);
@@ -169,9 +175,9 @@ void BuildSplashScene() {
                           kNameCanvasUnit);
     StartAtHeight(nameObject, -2.5f);  // below the screen's bottom edge
 
-    GameObject* line = Piece(root, "line", {390, 360, 500, 4}, {0.86f, 0.50f, 0.20f, 1});
+    GameObject* line = Piece(root, "line", {390, 362, 500, 4}, {0.86f, 0.50f, 0.20f, 1});
     Scale(line, {0, 1, 1});
-    GameObject* line2 = Piece(root, "line2", {390, 452, 500, 4}, {0.86f, 0.50f, 0.20f, 1});
+    GameObject* line2 = Piece(root, "line2", {390, 454, 500, 4}, {0.86f, 0.50f, 0.20f, 1});
     Scale(line2, {0, 1, 1});
 
     GameObject* prompt =

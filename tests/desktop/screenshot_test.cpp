@@ -2,21 +2,16 @@
 // are decoded and their pixels show the results screen's buttons with their captions and the
 // loading bar filling up.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "desktop/png.h"
 #include "desktop_fixture.h"
+#include "game_run_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using desktop::Picture;
 using desktop_test::BrightPixels;
 using desktop_test::Describe;
@@ -34,45 +29,9 @@ wait 10
 expect-scene 7
 )";
 
-class ScreenshotTest : public ::testing::Test {
+class ScreenshotTest : public desktop_test::GameRunTest {
 protected:
-    void SetUp() override {
-        if (!desktop_test::SharedView()) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
-        std::string pattern = (fs::temp_directory_path() / "deerhunt-shots-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        std::ofstream(dir / "results.scenario") << kScenario;
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
-    }
-
-    // Runs the game on the scenario with these extra words; returns the exit status.
-    int Run(const std::vector<std::string>& extra) {
-        // Mesa's EGL keeps 128 bytes after its context is torn down (a bare SDL program shows
-        // the same), so the sanitizer build's leak check is left to the in-process tests.
-        std::string command = std::string("SDL_AUDIODRIVER=dummy LSAN_OPTIONS=detect_leaks=0 '") +
-                              DEERHUNT_BINARY + "' --script '" +
-                              (dir / "results.scenario").string() + "' --save-dir '" +
-                              (dir / "save").string() + "'";
-        for (const std::string& word : extra) command += " '" + word + "'";
-        command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-        const int raw = std::system(command.c_str());
-        std::stringstream s;
-        s << std::ifstream(dir / "err").rdbuf();
-        err = s.str();
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    Picture Load(const std::string& name) {
-        std::string error;
-        Picture p = desktop::ReadPng((dir / name).string(), error);
-        EXPECT_EQ(error, "") << name;
-        return p;
-    }
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
-
-    fs::path dir;
-    std::string err;
+    const char* Scenario() const override { return kScenario; }
 };
 
 TEST_F(ScreenshotTest, TheResultsButtonsAndTheirTextAreDrawnAtTheirRects) {

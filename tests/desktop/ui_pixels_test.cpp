@@ -129,6 +129,47 @@ TEST_F(UiPixelsTest, FilledImagesAndSlidersShowTheirShare) {
     }
 }
 
+// Only a button's icon names what it does: a decorative sprite, and a button with its own text,
+// show no caption, whatever their sprite is called.
+TEST_F(UiPixelsTest, OnlyAButtonsIconShowsItsSpritesName) {
+    struct Case {
+        const char* name;
+        const char* sprite;
+        bool button;   // the image belongs to a button
+        bool ownText;  // the object carries its own (empty) text
+        bool caption;  // white caption pixels expected in the middle
+    };
+    const Case cases[] = {
+        {"a backdrop", "Backdrop", false, false, false},
+        {"a flame", "FireSprinkle2", false, false, false},
+        {"a title ribbon", "title", false, false, false},
+        {"an unknown name", "somethingelse", false, false, false},
+        {"a button's icon", "hud_zoom", true, false, true},
+        {"a button with its own text", "hud_zoom", true, true, false},
+    };
+    for (const Case& c : cases) {
+        engine::Engine::Reset();
+        GameObject* root = GameObject::Create("Screen");
+        auto* floor = root->AddComponent<engine::Image>();
+        floor->rect = {0, 0, 1280, 720};
+        floor->color = {0.1f, 0.1f, 0.5f, 1};
+        GameObject* g = GameObject::Create("Piece", root);
+        auto* image = g->AddComponent<engine::Image>();
+        image->rect = {440, 200, 400, 320};
+        image->sprite = c.sprite;
+        image->color = {0.2f, 0.3f, 0.6f, 1};  // dark, so only a caption is bright
+        if (c.button) g->AddComponent<engine::Button>()->rect = image->rect;
+        if (c.ownText) g->AddComponent<engine::Text>()->rect = image->rect;
+        engine::Engine::FlushAwake();
+        Frame();
+        const int bright = BrightPixels(Shot(), 480, 330, 320, 60);
+        if (c.caption)
+            EXPECT_GT(bright, 100) << c.name;
+        else
+            EXPECT_EQ(bright, 0) << c.name;
+    }
+}
+
 TEST_F(UiPixelsTest, TheReferenceScreenFitsAnyWindowKeepingItsAspect) {
     struct Case {
         const char* name;

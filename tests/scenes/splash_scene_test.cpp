@@ -74,10 +74,10 @@ TEST_F(SplashSceneTest, TweensMoveWhatIsDrawn) {
         {"logo full size", 2.6, "Splash/logo", {540, 120, 200, 200}},
         {"name below the screen", 0, "Splash/comanyName", {340, 775, 600, 70}},
         {"name risen under the logo", 4.0, "Splash/comanyName", {340, 375, 600, 70}},
-        {"eclipse without width", 3.5, "Splash/eclipse", {640, 396, 0, 28}},
-        {"eclipse wide", 4.2, "Splash/eclipse", {140, 396, 1000, 28}},
-        {"line grown", 5.7, "Splash/line", {390, 360, 500, 4}},
-        {"second line grown", 6.2, "Splash/line2", {390, 452, 500, 4}},
+        {"eclipse without width", 3.5, "Splash/eclipse", {640, 100, 0, 240}},
+        {"eclipse round behind the logo", 4.2, "Splash/eclipse", {520, 100, 240, 240}},
+        {"line grown", 5.7, "Splash/line", {390, 362, 500, 4}},
+        {"second line grown", 6.2, "Splash/line2", {390, 454, 500, 4}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -111,8 +111,8 @@ TEST_F(SplashSceneTest, TheTouchShowsTheTitleOverTheSplash) {
     EXPECT_GT(pos(title), pos(At("Splash/comanyName")->GetComponent<engine::Text>()));
     // Scaled in from three times its size to its place.
     RunTo(6.7 + 3.4);
-    EXPECT_NEAR(title->rect.x, 290, 0.01f);
-    EXPECT_NEAR(title->rect.width, 700, 0.01f);
+    EXPECT_NEAR(title->rect.x, 240, 0.01f);
+    EXPECT_NEAR(title->rect.width, 800, 0.01f);
     EXPECT_EQ(engine::Time::timeScale, 1);
 }
 

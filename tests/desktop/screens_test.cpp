@@ -1,0 +1,111 @@
+// The game's screens as a player sees them, from the built game's own screenshots: the main
+// menu's buttons with their captions at their rects, and the title taking the splash's place
+// after the touch.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "desktop/png.h"
+#include "desktop_fixture.h"
+#include "game_run_fixture.h"
+
+namespace {
+
+using desktop::Picture;
+using desktop_test::Describe;
+using desktop_test::Near;
+
+// Pixels in the rectangle within `tolerance` of the colour on every channel.
+int PixelsNear(const Picture& p, int x0, int y0, int w, int h, int r, int g, int b, int tolerance) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            if (Near(p.At(x, y), r, g, b, tolerance)) ++n;
+    return n;
+}
+
+// How far apart two colours are on their most different channel.
+int Difference(Picture::Pixel a, Picture::Pixel b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+class MenuScreenTest : public desktop_test::GameRunTest {
+protected:
+    const char* Scenario() const override { return "load MainMenu\nwait 3\n"; }
+};
+
+// The menu's captions are wheat coloured (245, 222, 166).
+constexpr int kWheat[3] = {245, 222, 166};
+
+TEST_F(MenuScreenTest, TheMainButtonsAndTheirCaptionsAreDrawnAtTheirRects) {
+    ASSERT_EQ(Run({"--screenshot-at", "2.5", Path("menu.png")}), 0) << err;
+    const Picture p = Load("menu.png");
+    ASSERT_EQ(p.width, 1280);
+    ASSERT_EQ(p.height, 720);
+    struct Button {
+        const char* name;
+        int x, y, w, h;
+    };
+    const Button buttons[] = {
+        {"BigBuckWorld", 100, 170, 320, 220},  {"RedStagWorld", 480, 170, 320, 220},
+        {"ReinDeerWorld", 860, 170, 320, 220}, {"Armoury", 100, 420, 240, 80},
+        {"SlowMotion", 380, 420, 240, 80},     {"Volume", 660, 420, 240, 80},
+        {"RateUs", 60, 620, 200, 70},          {"StorePage", 300, 620, 200, 70},
+        {"MoreGames", 540, 620, 200, 70},      {"Leaderboard", 780, 620, 200, 70},
+        {"Share", 1020, 620, 200, 70},
+    };
+    for (const Button& b : buttons) {
+        const int midY = b.y + b.h / 2;
+        // The face just inside the rect stands apart from the backdrop just outside it.
+        const auto face = p.At(b.x + 6, midY), outside = p.At(b.x - 6, midY);
+        EXPECT_GT(Difference(face, outside), 6)
+            << b.name << ": face " << Describe(face) << ", backdrop " << Describe(outside);
+        // Its caption in the middle band of the face, nothing of it at the face's left edge.
+        EXPECT_GT(
+            PixelsNear(p, b.x + 10, midY - 18, b.w - 20, 36, kWheat[0], kWheat[1], kWheat[2], 30),
+            30)
+            << b.name << " caption";
+        EXPECT_EQ(PixelsNear(p, b.x + 3, b.y + 3, 8, b.h - 6, kWheat[0], kWheat[1], kWheat[2], 30),
+                  0)
+            << b.name << " left of its caption";
+    }
+}
+
+class TitleScreenTest : public desktop_test::GameRunTest {
+protected:
+    // The prompt and the full-screen touch come up at 6.4 s; the touch at 7 s starts the title.
+    const char* Scenario() const override {
+        return "load Splash\nwait 7\nclick 0.5 0.5\nwait 5.5\n";
+    }
+};
+
+TEST_F(TitleScreenTest, TheTitleTakesTheLogosPlaceAfterTheTouch) {
+    ASSERT_EQ(Run({"--screenshot-at", "6.9", Path("splash.png"), "--screenshot-at", "12",
+                   Path("title.png")}),
+              0)
+        << err;
+    struct Case {
+        const char* name;
+        const char* file;
+        bool title;  // the title's cream text fills its rect (240, 60) 800x170
+        bool logo;   // the maker's orange logo fills its rect (540, 120) 200x200
+    };
+    for (const Case& c : {Case{"before the touch", "splash.png", false, true},
+                          Case{"after the touch", "title.png", true, false}}) {
+        const Picture p = Load(c.file);
+        ASSERT_EQ(p.width, 1280) << c.name;
+        const int cream = PixelsNear(p, 240, 60, 800, 170, 250, 235, 199, 30);
+        const int orange = PixelsNear(p, 540, 120, 200, 200, 219, 128, 51, 20);
+        if (c.title)
+            EXPECT_GT(cream, 3000) << c.name;
+        else
+            EXPECT_LT(cream, 300) << c.name;
+        if (c.logo)
+            EXPECT_GT(orange, 5000) << c.name;
+        else
+            EXPECT_LT(orange, 50) << c.name;
+    }
+}
+
+}  // namespace
