@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -419,9 +420,23 @@ std::unique_ptr<ProgressStore> SqliteStore::Open(const std::string& dir,
     MemoryStore loaded;
     std::string reason;
     bool readOnly = false;
-    if (store->Attach(&loaded, &reason, &readOnly)) {
-        store->cache_ = std::move(loaded);
-        return store;
+    // Two games starting on one fresh folder can meet while one of them turns the new file to
+    // WAL; SQLite then answers "database is locked" at once, without waiting. Such a moment
+    // passes quickly, so the open is tried again for up to two seconds before the save is taken
+    // as unwritable (a lock that SQLite did wait for has used its own time limit already).
+    constexpr int kLockedRetryMs = 50;
+    const auto retryUntil = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        if (store->Attach(&loaded, &reason, &readOnly)) {
+            store->cache_ = std::move(loaded);
+            return store;
+        }
+        if (readOnly || std::chrono::steady_clock::now() >= retryUntil ||
+            reason.find("database is locked") == std::string::npos)
+            break;
+        loaded = MemoryStore();
+        reason.clear();
+        sqlite3_sleep(kLockedRetryMs);
     }
     if (!LoadReadOnly(store->path_, options, &loaded, &reason)) {
         LogMemoryOnly("cannot open save file " + store->path_ + " (" + reason + ")");
