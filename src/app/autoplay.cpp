@@ -142,6 +142,9 @@ bool Autoplay::BeforeFrame() {
         if (active.IsValid())
             engine::Log::Debug("autoplay: on " + active.name + " (" +
                                std::to_string(active.buildIndex) + ")");
+        // The results screen follows the end of a mission even when the player did not see the
+        // game over itself (an advert covered the screen then).
+        if (active.buildIndex == scenes::kResultsIndex) CountMissionEnd();
     }
     switch (active.buildIndex) {
         case scenes::kIntroIndex:
@@ -170,6 +173,15 @@ bool Autoplay::BeforeFrame() {
         stopped_ = true;
     }
     return stopped_;
+}
+
+void Autoplay::CountMissionEnd() {
+    if (!missionUnderway_) return;
+    missionUnderway_ = false;
+    ++missionsEnded_;
+    const bool won = progress::Prefs::GetInt(keys::kDidUserWin, 0) == 1;
+    engine::Log::Debug(std::string("autoplay: the mission is ") + (won ? "won" : "lost") + " (" +
+                       std::to_string(missionsEnded_) + " ended so far)");
 }
 
 void Autoplay::Intro() {
@@ -262,7 +274,7 @@ void Autoplay::Results() {
 void Autoplay::Mission(MissionManager& mission) {
     if (mission_.get() != &mission) {
         mission_ = engine::Ref<MissionManager>(&mission);
-        missionCounted_ = false;
+        missionUnderway_ = true;
         guns_ = engine::Ref<sniper::GunHandler>();
         shotInAir_ = false;
         shotTarget_ = engine::Ref<GameObject>();
@@ -272,13 +284,7 @@ void Autoplay::Mission(MissionManager& mission) {
                            std::to_string(progress::Prefs::GetInt(keys::kNextMissionNum, 0)));
     }
     if (mission.isGameOver) {
-        if (!missionCounted_) {
-            missionCounted_ = true;
-            ++missionsEnded_;
-            const bool won = progress::Prefs::GetInt(keys::kDidUserWin, 0) == 1;
-            engine::Log::Debug(std::string("autoplay: the mission is ") + (won ? "won" : "lost") +
-                               " (" + std::to_string(missionsEnded_) + " ended so far)");
-        }
+        CountMissionEnd();
         return;
     }
     if (!guns_)

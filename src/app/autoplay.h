@@ -63,6 +63,8 @@ private:
     void Menu();
     void Results();
     void Mission(MissionManager& mission);
+    // Counts the mission under way as ended, once, and logs how it ended.
+    void CountMissionEnd();
 
     // Taps the button of the object at `path` in the middle of its place on the screen, as a
     // finger would. False, with one log line saying why, when there is no such shown button or
@@ -81,9 +83,10 @@ private:
     bool stopped_ = false;
     std::string lastRefusal_;  // the last failed tap's line, logged once for a run of them
 
-    // The mission being played: its controller, whether its end was counted, the shot in the air.
+    // The mission being played: its controller, whether it has not ended yet, the shot in the
+    // air.
     engine::Ref<MissionManager> mission_;
-    bool missionCounted_ = false;
+    bool missionUnderway_ = false;
     engine::Ref<sniper::GunHandler> guns_;
     bool shotInAir_ = false;
     int shotDeer_ = -1;

@@ -188,6 +188,30 @@ TEST_F(AutoplayTest, StopsOnTheResultsOfTheLastMissionAskedForWithStatusZero) {
     }
 }
 
+TEST_F(AutoplayTest, AnEndItDidNotSeeCountsOnceTheResultsAreUp) {
+    // In the window an advert covers the game over, and the player is not asked then.
+    Prefs::SetInt("NextMissionNum", 1);
+    app::Autoplay player({1});
+    engine::SceneManager::LoadScene("Big Buck 1");
+    engine::Engine::ApplySceneLoadNow();
+    bool stopped = false;
+    bool sawTheEnd = false;
+    const std::int64_t limit = app::FramesFor(kLimitSeconds, kFps);
+    for (std::int64_t i = 0; i < limit && !stopped; ++i) {
+        MissionManager* mission = MissionManager::instance.get();
+        const bool covered = mission && mission->isGameOver;
+        sawTheEnd |= covered;
+        if (!covered) stopped = player.BeforeFrame();
+        engine::Engine::Step(1.0f / kFps);
+    }
+    ASSERT_TRUE(stopped) << AutoplayLines();
+    EXPECT_TRUE(sawTheEnd);
+    EXPECT_EQ(player.missionsEnded(), 1);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 7);
+    EXPECT_TRUE(engine::Log::Contains("autoplay: the mission is won (1 ended so far)"))
+        << AutoplayLines();
+}
+
 TEST_F(AutoplayTest, TheSameSeedPlaysTheSameRun) {
     const auto run = [this](std::uint32_t seed) {
         Fresh(seed);
