@@ -146,6 +146,14 @@ bool Autoplay::BeforeFrame() {
         // game over itself (an advert covered the screen then).
         if (active.buildIndex == scenes::kResultsIndex) CountMissionEnd();
     }
+    // Enough played: stop on the last results screen before pressing anything there.
+    if (options_.missions && missionsEnded_ >= *options_.missions &&
+        active.buildIndex == scenes::kResultsIndex) {
+        engine::Log::Debug("autoplay: " + std::to_string(missionsEnded_) +
+                           (missionsEnded_ == 1 ? " mission" : " missions") + " played, stopping");
+        stopped_ = true;
+        return true;
+    }
     switch (active.buildIndex) {
         case scenes::kIntroIndex:
             Intro();
@@ -166,13 +174,7 @@ bool Autoplay::BeforeFrame() {
             if (MissionManager* mission = MissionManager::Instance()) Mission(*mission);
             break;
     }
-    if (options_.missions && missionsEnded_ >= *options_.missions &&
-        active.buildIndex == scenes::kResultsIndex) {
-        engine::Log::Debug("autoplay: " + std::to_string(missionsEnded_) +
-                           (missionsEnded_ == 1 ? " mission" : " missions") + " played, stopping");
-        stopped_ = true;
-    }
-    return stopped_;
+    return false;
 }
 
 void Autoplay::CountMissionEnd() {

@@ -138,8 +138,8 @@ constexpr OptionInfo kOptions[] = {
          return std::nullopt;
      }},
     {"--autoplay-missions", "N",
-     "with --autoplay (implied): stop after N missions, 1 to 100000, have ended\n"
-     "and exit 0",
+     "autoplay (implied) until N missions (1 to 100000) have ended and the last\n"
+     "results screen is up, then exit 0",
      [](Options& o, std::string_view value) -> std::optional<CliError> {
          auto v = Digits(value);
          if (!v || *v < 1 || *v > 100000)

@@ -189,7 +189,8 @@ TEST_F(AutoplayTest, StopsOnTheResultsOfTheLastMissionAskedForWithStatusZero) {
 }
 
 TEST_F(AutoplayTest, AnEndItDidNotSeeCountsOnceTheResultsAreUp) {
-    // In the window an advert covers the game over, and the player is not asked then.
+    // In the window an advert covers the game over and the results screen's entrance, and the
+    // player is not asked meanwhile: it first sees the results with their Next button up.
     Prefs::SetInt("NextMissionNum", 1);
     app::Autoplay player({1});
     engine::SceneManager::LoadScene("Big Buck 1");
@@ -199,8 +200,10 @@ TEST_F(AutoplayTest, AnEndItDidNotSeeCountsOnceTheResultsAreUp) {
     const std::int64_t limit = app::FramesFor(kLimitSeconds, kFps);
     for (std::int64_t i = 0; i < limit && !stopped; ++i) {
         MissionManager* mission = MissionManager::instance.get();
-        const bool covered = mission && mission->isGameOver;
-        sawTheEnd |= covered;
+        sawTheEnd |= mission && mission->isGameOver;
+        const bool covered = (mission && mission->isGameOver) ||
+                             (engine::SceneManager::GetActiveScene().buildIndex == 7 &&
+                              !ActiveAt("Results/Entrance/Next"));
         if (!covered) stopped = player.BeforeFrame();
         engine::Engine::Step(1.0f / kFps);
     }
@@ -210,6 +213,8 @@ TEST_F(AutoplayTest, AnEndItDidNotSeeCountsOnceTheResultsAreUp) {
     EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 7);
     EXPECT_TRUE(engine::Log::Contains("autoplay: the mission is won (1 ended so far)"))
         << AutoplayLines();
+    EXPECT_TRUE(ActiveAt("Results/Entrance/Next"));
+    EXPECT_FALSE(engine::Log::Contains("autoplay: pressing Next")) << AutoplayLines();
 }
 
 TEST_F(AutoplayTest, TheSameSeedPlaysTheSameRun) {
