@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -387,9 +388,10 @@ protected:
 
     // Runs the game with `args` (no display, output to a file) and returns its exit status.
     int Game(const std::string& args) {
-        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" +
-                                    std::string(DEERHUNT_BINARY) + "' " + args + " >'" +
-                                    (dir / "out.txt").string() + "' 2>&1 </dev/null";
+        const std::string command =
+            "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen '" +
+            std::string(DEERHUNT_BINARY) + "' " + args + " >'" + (dir / "out.txt").string() +
+            "' 2>&1 </dev/null";
         const int raw = std::system(command.c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
@@ -410,6 +412,19 @@ TEST_F(AutoplayBinaryTest, TwoMissionsPlayedIntoTheSaveFolderAndABadCountExitsTw
 
     EXPECT_EQ(Game("--autoplay-missions 0 --save-dir '" + (dir / "other").string() + "'"), 2);
     EXPECT_FALSE(fs::exists(dir / "other"));  // a wrong command line touches no save folder
+}
+
+TEST_F(AutoplayBinaryTest, ATimedRunTakesItsScreenshotWhileThePlayerPlays) {
+    const fs::path shot = dir / "menu.png";
+    const int status = Game("--autoplay --seconds 45 --screenshot-at 44 '" + shot.string() +
+                            "' --save-dir '" + (dir / "save").string() + "'");
+    std::ifstream in(dir / "out.txt");
+    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (out.find("no offscreen view") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL 3.3 context can be made here (offscreen driver)";
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(fs::exists(shot)) << out;
+    EXPECT_NE(out.find("autoplay: pressing the world Big Buck"), std::string::npos) << out;
 }
 
 }  // namespace
