@@ -38,6 +38,8 @@ constexpr std::array<WorldNames, 3> kWorlds = {{
 constexpr std::array<const char*, 6> kGunCards = {"DefaultGun", "Rifle", "Dragnov",
                                                   "Hawk",       "Mk14",  "MiniGun"};
 constexpr const char* kStore = "Menu/Storepanel";
+// SceneMemory::gunPicked once a purchase popup came up: the starting gun is taken instead.
+constexpr int kStartingGunInstead = -2;
 
 // Popups that hide what the player came for, with the button that puts each away.
 struct Popup {
@@ -214,11 +216,11 @@ void Autoplay::Menu() {
             const std::string popup = StoreCard(slot) + "Popup";
             if (!Shown(popup)) continue;
             Tap(popup + "/Close", "Close on the " + std::string(kGunCards[slot]) + " offer");
-            scene_.gunPicked = -2;
+            scene_.gunPicked = kStartingGunInstead;
             return;
         }
-        const int slot = scene_.gunPicked == -2 ? 0 : BestOwnedGun();
-        if (scene_.gunPicked != slot && scene_.gunPicked != -2) {
+        const int slot = scene_.gunPicked == kStartingGunInstead ? 0 : BestOwnedGun();
+        if (scene_.gunPicked != slot && scene_.gunPicked != kStartingGunInstead) {
             if (Tap(StoreCard(slot), "the " + std::string(kGunCards[slot]) + " gun card"))
                 scene_.gunPicked = slot;
             return;

@@ -51,7 +51,7 @@ private:
         double since = 0;  // frame clock when the scene came up
         bool touched = false;
         int worldTried = -1;  // the world entry pressed last, 0..2
-        int gunPicked = -1;   // the gun card pressed, 0..5
+        int gunPicked = -1;   // the gun card pressed, 0..5 (-1: none yet)
     };
     struct MissedDeer {
         engine::Ref<engine::GameObject> deer;

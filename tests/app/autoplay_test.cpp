@@ -387,11 +387,11 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs the game with `args` (no display, output to a file) and returns its exit status.
-    int Game(const std::string& args) {
-        const std::string command =
-            "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen '" +
-            std::string(DEERHUNT_BINARY) + "' " + args + " >'" + (dir / "out.txt").string() +
-            "' 2>&1 </dev/null";
+    // `environment` adds NAME=VALUE words to the game's environment.
+    int Game(const std::string& args, const std::string& environment = "") {
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " +
+                                    environment + " '" + std::string(DEERHUNT_BINARY) + "' " +
+                                    args + " >'" + (dir / "out.txt").string() + "' 2>&1 </dev/null";
         const int raw = std::system(command.c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
@@ -416,8 +416,11 @@ TEST_F(AutoplayBinaryTest, TwoMissionsPlayedIntoTheSaveFolderAndABadCountExitsTw
 
 TEST_F(AutoplayBinaryTest, ATimedRunTakesItsScreenshotWhileThePlayerPlays) {
     const fs::path shot = dir / "menu.png";
+    // Mesa's EGL keeps 128 bytes after its offscreen context is torn down, so the sanitizer
+    // build's leak check is left out for this run (the in-process tests keep it).
     const int status = Game("--autoplay --seconds 45 --screenshot-at 44 '" + shot.string() +
-                            "' --save-dir '" + (dir / "save").string() + "'");
+                                "' --save-dir '" + (dir / "save").string() + "'",
+                            "LSAN_OPTIONS=detect_leaks=0");
     std::ifstream in(dir / "out.txt");
     const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (out.find("no offscreen view") != std::string::npos)
