@@ -107,14 +107,15 @@ protected:
     }
 
     // Loads `scene` at once and steps frames, the player acting before each, until `until`
-    // holds (true) or the limit has passed (false). `setUp` runs after the first frame.
+    // holds (true) or `limitSeconds` have passed (false). `setUp` runs after the first frame.
     bool PlayFrom(const std::string& scene, app::Autoplay& player,
-                  const std::function<void()>& setUp, const std::function<bool()>& until) {
+                  const std::function<void()>& setUp, const std::function<bool()>& until,
+                  double limitSeconds = kLimitSeconds) {
         engine::SceneManager::LoadScene(scene);
         engine::Engine::ApplySceneLoadNow();
         engine::Engine::Step(1.0f / kFps);
         if (setUp) setUp();
-        const std::int64_t limit = app::FramesFor(kLimitSeconds, kFps);
+        const std::int64_t limit = app::FramesFor(limitSeconds, kFps);
         for (std::int64_t i = 0; i < limit; ++i) {
             if (until()) return true;
             player.BeforeFrame();
@@ -218,6 +219,34 @@ TEST_F(AutoplayTest, AnEndItDidNotSeeCountsOnceTheResultsAreUp) {
     EXPECT_FALSE(engine::Log::Contains("autoplay: pressing Next")) << AutoplayLines();
 }
 
+TEST_F(AutoplayTest, AMissionItCannotFireInIsLostOnTimeAndSaidOnce) {
+    Prefs::SetInt("NextMissionNum", 1);
+    app::Autoplay player({1});
+    const bool ended = PlayFrom(
+        "Big Buck 1", player,
+        [] {
+            // Something over the fire button takes every tap there.
+            GameObject* cover = GameObject::Create("Cover");
+            cover->AddComponent<engine::Image>()->rect =
+                At("HUD/FireButton")->GetComponent<engine::Button>()->rect;
+        },
+        [&] {
+            return engine::SceneManager::GetActiveScene().buildIndex == 7 &&
+                   player.missionsEnded() == 1;
+        });
+    ASSERT_TRUE(ended) << AutoplayLines();
+    EXPECT_EQ(Prefs::GetInt("DidUserWin"), 0);
+    EXPECT_EQ(player.shotsFired(), 0);
+    EXPECT_TRUE(engine::Log::Contains("autoplay: the mission is lost (1 ended so far)"))
+        << AutoplayLines();
+    int refusals = 0;
+    for (const engine::LogLine& line : engine::Log::Lines())
+        refusals += line.text ==
+                    "autoplay: cannot press HUD/FireButton: a tap at its middle "
+                    "reaches Cover";
+    EXPECT_EQ(refusals, 1) << AutoplayLines();
+}
+
 TEST_F(AutoplayTest, TheSameSeedPlaysTheSameRun) {
     const auto run = [this](std::uint32_t seed) {
         Fresh(seed);
@@ -293,7 +322,7 @@ TEST_F(AutoplayTest, ACoveredButtonIsNotPressedAndSaysWhy) {
             auto* cover = GameObject::Create("Cover")->AddComponent<engine::Image>();
             cover->rect = {0, 0, 1280, 720};
         },
-        [] { return ActiveAt("Splash/gameLogo"); });
+        [] { return ActiveAt("Splash/gameLogo"); }, 30);
     EXPECT_FALSE(touched);
     EXPECT_TRUE(engine::Log::Contains(
         "autoplay: cannot press Splash/TouchScreenbtn: a tap at its middle reaches Cover"))
