@@ -130,6 +130,25 @@ constexpr OptionInfo kOptions[] = {
          o.screenshots.push_back({*seconds, ""});
          return std::nullopt;
      }},
+    {"--autoplay", "",
+     "the built-in player plays the game from the opening on, mission after\n"
+     "mission, through the buttons a player presses (headless or in the window)",
+     [](Options& o, std::string_view) -> std::optional<CliError> {
+         o.autoplay = true;
+         return std::nullopt;
+     }},
+    {"--autoplay-missions", "N",
+     "autoplay (implied) until N missions (1 to 100000) have ended and the last\n"
+     "results screen is up, then exit 0",
+     [](Options& o, std::string_view value) -> std::optional<CliError> {
+         auto v = Digits(value);
+         if (!v || *v < 1 || *v > 100000)
+             return Bad("--autoplay-missions needs a whole number from 1 to 100000, got " +
+                        Quoted(value));
+         o.autoplay = true;
+         o.autoplayMissions = static_cast<int>(*v);
+         return std::nullopt;
+     }},
     {"--rate-switch-url", "URL",
      "address the rating check asks whether the rate-us offers are on (its body\n"
      "is \"true\" or \"false\"; default empty: no request, offers off)",
@@ -209,6 +228,8 @@ std::variant<Options, CliError> ParseCommandLine(std::vector<std::string> args) 
     }
     if (!o.screenshots.empty() && (o.headless || (!o.seconds && o.script.empty())))
         return Bad("--screenshot-at needs --script or --seconds and no --headless");
+    if (o.autoplay && !o.script.empty())
+        return Bad("--autoplay and --script cannot be used together (a scenario plays on its own)");
     if (o.seconds && !o.script.empty())
         return Bad(
             "--seconds and --script cannot be used together (a scenario decides its "

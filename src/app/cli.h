@@ -30,6 +30,8 @@ struct Options {
     std::vector<Screenshot> screenshots;  // taken offscreen during --script or --seconds
     std::string rateSwitchUrl;            // the rating bridge's switch address; empty: no request
     std::string rateDocUrl;               // the reward panel's switch document; empty: no request
+    bool autoplay = false;                // --autoplay: the built-in player plays the game
+    std::optional<int> autoplayMissions;  // --autoplay-missions N: stop after N missions ended
 };
 
 // A command line that cannot be run: `message` is one line for stderr, `exitCode` the status.

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "app/cli.h"
 #include "app/headless.h"
 #include "app/mission_commands.h"
@@ -56,9 +57,14 @@ int main(int argc, char** argv) {
         if (script) {
             status = app::RunScenario(*script, {options.seed, options.fps}, std::cout, std::cerr);
         } else {
+            // The built-in player acts between frames and says when it has played enough.
+            std::optional<app::Autoplay> player;
+            if (options.autoplay) player.emplace(app::AutoplayOptions{options.autoplayMissions});
             app::InstallStopSignals();
-            status = app::RunHeadless(
-                {options.fps, options.seconds, [] { return app::StopSignalled(); }});
+            status = app::RunHeadless({options.fps, options.seconds, [&player] {
+                                           return app::StopSignalled() ||
+                                                  (player && player->BeforeFrame());
+                                       }});
             app::RestoreStopSignals();
         }
         return status;

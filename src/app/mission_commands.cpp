@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/deer_targets.h"
 #include "app/headless.h"
 #include "app/scenario.h"
 #include "mission/mission_manager.h"
@@ -63,36 +64,15 @@ sniper::Gun* CarriedGun(ScenarioContext& ctx) {
     return gun;
 }
 
-// A deer that can still be shot: it exists, is shown and is not on its way out.
-bool Live(const GameObject* deer) {
-    return deer && deer->activeInHierarchy() && !deer->destroying() && !deer->destroyQueued();
-}
-
-// Where distances to the player are measured from: the object tagged "Player", else the gun
-// handler's camera.
-engine::Vec3 PlayerPosition(sniper::GunHandler& guns) {
-    if (GameObject* player = engine::FindWithTag("Player")) return player->transform().position();
-    if (guns.camera) return guns.camera->transform().position();
-    return guns.transform().position();
-}
-
 GameObject* PickDeer(const std::string& word, MissionManager& mission, sniper::GunHandler& guns,
                      ScenarioContext& ctx) {
     if (word == kNearest) {
-        const engine::Vec3 from = PlayerPosition(guns);
-        GameObject* best = nullptr;
-        float bestDistance = 0;
-        for (const auto& entry : mission.enemies) {
-            GameObject* deer = entry.get();
-            if (!Live(deer)) continue;
-            const float d = engine::Vec3::Distance(from, deer->transform().position());
-            if (!best || d < bestDistance) {
-                best = deer;
-                bestDistance = d;
-            }
+        const int nearest = NearestLiveDeer(mission, guns);
+        if (nearest < 0) {
+            ctx.Fail("expected a live deer to shoot, got none");
+            return nullptr;
         }
-        if (!best) ctx.Fail("expected a live deer to shoot, got none");
-        return best;
+        return mission.enemies[static_cast<std::size_t>(nearest)].get();
     }
     const auto index = static_cast<std::size_t>(*scenario_args::Int(word));
     const std::size_t count = mission.enemies.size();
@@ -102,26 +82,12 @@ GameObject* PickDeer(const std::string& word, MissionManager& mission, sniper::G
         return nullptr;
     }
     GameObject* deer = mission.enemies[index].get();
-    if (!Live(deer)) {
+    if (!LiveDeer(deer)) {
         ctx.Fail("expected a live deer at index " + word + ", got one that " +
                  (deer ? "is dead or leaving" : "has gone (escaped or destroyed)"));
         return nullptr;
     }
     return deer;
-}
-
-// The zone of `deer` whose object carries `tag` and a collider.
-engine::Collider* Zone(GameObject& deer, const std::string& tag) {
-    std::vector<GameObject*> open{&deer};
-    while (!open.empty()) {
-        GameObject* at = open.back();
-        open.pop_back();
-        if (at->CompareTag(tag)) {
-            if (auto* collider = at->GetComponent<engine::Collider>()) return collider;
-        }
-        for (GameObject* child : at->children()) open.push_back(child);
-    }
-    return nullptr;
 }
 
 // ---- the commands ----
@@ -139,7 +105,7 @@ void Shoot(const Args& a, ScenarioContext& ctx) {
     GameObject* deer = PickDeer(a[0], *mission, *guns, ctx);
     if (!deer) return;
     const std::string tag = "hit_" + zoneWord;
-    engine::Collider* zone = Zone(*deer, tag);
+    engine::Collider* zone = DeerZone(*deer, tag);
     if (!zone)
         return ctx.Fail("expected a zone tagged " + Quote(tag) + " on " + deer->Path() +
                         ", got none");

@@ -1,9 +1,12 @@
 #include "desktop/desktop_run.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "app/autoplay.h"
 #include "app/headless.h"
 #include "app/scenario.h"
+#include "desktop/advert_overlay.h"
 #include "desktop/front_end.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -74,9 +77,26 @@ int RunGame(const app::Options& options, const std::function<int()>& headless) {
         engine::Log::Debug("running headless: the window cannot be opened");
         return headless();
     }
+    // With --autoplay the built-in player acts between frames, as in a headless run; a
+    // full-screen advert it closes with the advert's close button once that is offered.
+    std::optional<app::Autoplay> player;
+    if (options.autoplay) player.emplace(app::AutoplayOptions{options.autoplayMissions});
+    const auto betweenFrames = [&player] {
+        if (app::StopSignalled()) return true;
+        if (!player) return false;
+        if (AdvertOverlay::Shown()) {
+            if (AdvertOverlay::CloseOffered()) {
+                const engine::Rect close = AdvertOverlay::kCloseRect;
+                engine::Log::Debug("autoplay: closing the advert");
+                AdvertOverlay::Click(close.x + close.width / 2, close.y + close.height / 2);
+            }
+            return false;
+        }
+        return player->BeforeFrame();
+    };
     // Ctrl-C, SIGTERM and closing the window all end the game the same way, between two frames.
     app::InstallStopSignals();
-    const int status = window.Run([] { return app::StopSignalled(); });
+    const int status = window.Run(betweenFrames);
     app::RestoreStopSignals();
     return status;
 }

@@ -1,0 +1,462 @@
+// The built-in player: from the opening through the menu into missions and on through the
+// results screen, in process against the game's build list and a memory store; its command-line
+// options; and the built program playing two missions into a save folder.
+#include "app/autoplay.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/cli.h"
+#include "app/headless.h"
+#include "app/scenario.h"
+#include "mission/mission_data.h"
+#include "mission/mission_manager.h"
+#include "mission/sound_manager.h"
+#include "platform/ad_services/ad_services.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/ui.h"
+#include "platform/progress_store/memory_store.h"
+#include "platform/progress_store/prefs.h"
+#include "platform/sniper_kit/spawn_point.h"
+#include "scenes/build_list.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::GameObject;
+using progress::Prefs;
+
+constexpr int kFps = 60;
+// Far more game time than the road of the missions a test plays, so that a player who gets
+// stuck ends the run at the limit instead of hanging the test.
+constexpr double kLimitSeconds = 1200;
+
+// The one object at `path`, or nullptr.
+GameObject* At(const std::string& path) {
+    const auto found = app::ScenarioContext::FindAll(path);
+    return found.size() == 1 ? found.front() : nullptr;
+}
+
+std::string TextAt(const std::string& path) {
+    GameObject* g = At(path);
+    auto* text = g ? g->GetComponent<engine::Text>() : nullptr;
+    return text ? text->text : "<no text at " + path + ">";
+}
+
+bool ActiveAt(const std::string& path) {
+    GameObject* g = At(path);
+    return g && g->activeInHierarchy();
+}
+
+// The autoplay's own lines, in order.
+std::string AutoplayLines() {
+    std::string out;
+    for (const engine::LogLine& line : engine::Log::Lines())
+        if (line.text.find("autoplay: ") != std::string::npos) out += line.text + "\n";
+    return out;
+}
+
+class AutoplayTest : public ::testing::Test {
+protected:
+    void SetUp() override { Fresh(1); }
+    void TearDown() override {
+        engine::Engine::Reset();
+        engine::Time::timeScale = 1;
+        engine::SceneManager::SetBuildList({});
+        sniper::SpawnPoint::onSpawned = nullptr;
+        ads::Services::Reset();
+        Prefs::Use(std::make_unique<progress::MemoryStore>());
+    }
+
+    // A game as it starts: nothing loaded, an empty store, the build list and the seed.
+    void Fresh(std::uint32_t seed) {
+        engine::Engine::Reset();
+        engine::Time::timeScale = 1;
+        engine::Log::SetEcho(false);
+        engine::Log::Clear();
+        ads::Services::Reset();
+        Prefs::Use(std::make_unique<progress::MemoryStore>());
+        MissionData::instance.reset();
+        MissionManager::instance.reset();
+        SoundManager::_instance.reset();
+        sniper::SpawnPoint::onSpawned = nullptr;
+        scenes::Install();
+        engine::Random::InitState(seed);
+    }
+
+    // The game run as main() runs it headless: from build index 0, the player acting before
+    // every frame; `watch` sees the game before every frame too and may end the run.
+    int RunFromTheOpening(app::Autoplay& player, const std::function<bool()>& watch = {}) {
+        return app::RunHeadless({kFps, kLimitSeconds, [&] {
+                                     if (watch && watch()) return true;
+                                     return player.BeforeFrame();
+                                 }});
+    }
+
+    // Loads `scene` at once and steps frames, the player acting before each, until `until`
+    // holds (true) or `limitSeconds` have passed (false). `setUp` runs after the first frame.
+    bool PlayFrom(const std::string& scene, app::Autoplay& player,
+                  const std::function<void()>& setUp, const std::function<bool()>& until,
+                  double limitSeconds = kLimitSeconds) {
+        engine::SceneManager::LoadScene(scene);
+        engine::Engine::ApplySceneLoadNow();
+        engine::Engine::Step(1.0f / kFps);
+        if (setUp) setUp();
+        const std::int64_t limit = app::FramesFor(limitSeconds, kFps);
+        for (std::int64_t i = 0; i < limit; ++i) {
+            if (until()) return true;
+            player.BeforeFrame();
+            engine::Engine::Step(1.0f / kFps);
+        }
+        return false;
+    }
+};
+
+TEST_F(AutoplayTest, FromTheOpeningMissionOneIsWonAndNextLeadsIntoMissionTwo) {
+    app::Autoplay player;
+    bool resultsOfAWin = false;
+    bool inMissionTwo = false;
+    const int status = RunFromTheOpening(player, [&] {
+        const engine::Scene scene = engine::SceneManager::GetActiveScene();
+        if (scene.buildIndex == 7 && Prefs::GetInt("DidUserWin") == 1 &&
+            ActiveAt("Results/WinPanel") && Prefs::GetInt("NextMissionNum") == 2)
+            resultsOfAWin = true;
+        // Mission 2 is under way once its HUD has been filled on its first frame.
+        inMissionTwo = resultsOfAWin && scene.name == "Big Buck 1" && TextAt("HUD/Mission") == "2";
+        return inMissionTwo;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(resultsOfAWin) << AutoplayLines();
+    ASSERT_TRUE(inMissionTwo) << AutoplayLines();
+    EXPECT_EQ(player.missionsEnded(), 1);
+    EXPECT_EQ(TextAt("HUD/Targets"), "0/3");
+    // The road went through every screen, pressed as a player presses them.
+    for (const char* step :
+         {"autoplay: pressing Skip on the intro cinematic",
+          "autoplay: pressing the splash screen to start", "autoplay: on RateCheck (2)",
+          "autoplay: pressing the world Big Buck", "autoplay: pressing Mission 1 in Big Buck",
+          "autoplay: pressing Hunt for mission 1", "autoplay: pressing the zoom button",
+          "autoplay: head shot at deer 0", "autoplay: the mission is won (1 ended so far)",
+          "autoplay: pressing Next for mission 2", "autoplay: playing mission 2"})
+        EXPECT_TRUE(engine::Log::Contains(step)) << step << "\n" << AutoplayLines();
+    EXPECT_TRUE(engine::Log::Contains("button pressed: Results/Entrance/Next"));
+    EXPECT_FALSE(engine::Log::Contains("autoplay: cannot press")) << AutoplayLines();
+}
+
+TEST_F(AutoplayTest, StopsOnTheResultsOfTheLastMissionAskedForWithStatusZero) {
+    struct C {
+        const char* name;
+        int missions;
+        const char* lastScene;  // the mission scene of the last mission played
+    };
+    const std::vector<C> cases = {
+        {"one mission", 1, "Big Buck 1"},
+        {"two missions", 2, "Big Buck 1"},
+        // Mission 10 ends world 1: its Next leads into world 2.
+        {"into the second world", 11, "red stag"},
+    };
+    for (const C& c : cases) {
+        Fresh(1);
+        app::Autoplay player({c.missions});
+        std::string lastMissionScene;
+        const int status = RunFromTheOpening(player, [&] {
+            if (MissionManager::instance)
+                lastMissionScene = engine::SceneManager::GetActiveScene().name;
+            return false;
+        });
+        EXPECT_EQ(status, 0) << c.name;
+        EXPECT_EQ(player.missionsEnded(), c.missions) << c.name;
+        EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 7) << c.name;
+        EXPECT_EQ(Prefs::GetInt("DidUserWin"), 1) << c.name;
+        EXPECT_EQ(Prefs::GetInt("NextMissionNum"), c.missions + 1) << c.name;
+        EXPECT_EQ(lastMissionScene, c.lastScene) << c.name;
+        const std::string stop = "autoplay: " + std::to_string(c.missions) +
+                                 (c.missions == 1 ? " mission" : " missions") + " played, stopping";
+        EXPECT_TRUE(engine::Log::Contains(stop)) << c.name << "\n" << AutoplayLines();
+        EXPECT_FALSE(engine::Log::Contains("headless: ran")) << c.name << ": ran to the limit";
+    }
+}
+
+TEST_F(AutoplayTest, AnEndItDidNotSeeCountsOnceTheResultsAreUp) {
+    // In the window an advert covers the game over and the results screen's entrance, and the
+    // player is not asked meanwhile: it first sees the results with their Next button up.
+    Prefs::SetInt("NextMissionNum", 1);
+    app::Autoplay player({1});
+    engine::SceneManager::LoadScene("Big Buck 1");
+    engine::Engine::ApplySceneLoadNow();
+    bool stopped = false;
+    bool sawTheEnd = false;
+    const std::int64_t limit = app::FramesFor(kLimitSeconds, kFps);
+    for (std::int64_t i = 0; i < limit && !stopped; ++i) {
+        MissionManager* mission = MissionManager::instance.get();
+        sawTheEnd |= mission && mission->isGameOver;
+        const bool covered = (mission && mission->isGameOver) ||
+                             (engine::SceneManager::GetActiveScene().buildIndex == 7 &&
+                              !ActiveAt("Results/Entrance/Next"));
+        if (!covered) stopped = player.BeforeFrame();
+        engine::Engine::Step(1.0f / kFps);
+    }
+    ASSERT_TRUE(stopped) << AutoplayLines();
+    EXPECT_TRUE(sawTheEnd);
+    EXPECT_EQ(player.missionsEnded(), 1);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 7);
+    EXPECT_TRUE(engine::Log::Contains("autoplay: the mission is won (1 ended so far)"))
+        << AutoplayLines();
+    EXPECT_TRUE(ActiveAt("Results/Entrance/Next"));
+    EXPECT_FALSE(engine::Log::Contains("autoplay: pressing Next")) << AutoplayLines();
+}
+
+TEST_F(AutoplayTest, AMissionItCannotFireInIsLostOnTimeAndSaidOnce) {
+    Prefs::SetInt("NextMissionNum", 1);
+    app::Autoplay player({1});
+    const bool ended = PlayFrom(
+        "Big Buck 1", player,
+        [] {
+            // Something over the fire button takes every tap there.
+            GameObject* cover = GameObject::Create("Cover");
+            cover->AddComponent<engine::Image>()->rect =
+                At("HUD/FireButton")->GetComponent<engine::Button>()->rect;
+        },
+        [&] {
+            return engine::SceneManager::GetActiveScene().buildIndex == 7 &&
+                   player.missionsEnded() == 1;
+        });
+    ASSERT_TRUE(ended) << AutoplayLines();
+    EXPECT_EQ(Prefs::GetInt("DidUserWin"), 0);
+    EXPECT_EQ(player.shotsFired(), 0);
+    EXPECT_TRUE(engine::Log::Contains("autoplay: the mission is lost (1 ended so far)"))
+        << AutoplayLines();
+    int refusals = 0;
+    for (const engine::LogLine& line : engine::Log::Lines())
+        refusals += line.text ==
+                    "autoplay: cannot press HUD/FireButton: a tap at its middle "
+                    "reaches Cover";
+    EXPECT_EQ(refusals, 1) << AutoplayLines();
+}
+
+TEST_F(AutoplayTest, TheSameSeedPlaysTheSameRun) {
+    const auto run = [this](std::uint32_t seed) {
+        Fresh(seed);
+        app::Autoplay player({2});
+        EXPECT_EQ(RunFromTheOpening(player), 0) << "seed " << seed;
+        std::string record;
+        // The player's decisions, the scenes, the shots, the frame count and the stored keys.
+        // (Bullet numbers count on across runs in one process, so the full log is not compared.)
+        for (const engine::LogLine& line : engine::Log::Lines())
+            for (const char* kind : {"autoplay: ", "scene loaded: ", "shot: ", "headless: "})
+                if (line.text.find(kind) != std::string::npos) record += line.text + "\n";
+        return record + app::DescribeStore();
+    };
+    const std::string first = run(5);
+    ASSERT_NE(first.find("autoplay: 2 missions played, stopping"), std::string::npos) << first;
+    EXPECT_EQ(run(5), first);
+}
+
+TEST_F(AutoplayTest, FromTheMenuPicksTheMissionAndGunAndPutsPopupsAway) {
+    struct C {
+        const char* name;
+        std::function<void()> store;  // the saved progress before the menu comes up
+        const char* popup;            // a popup shown over the menu once it is up, or ""
+        const char* scene;            // the mission scene the hunt leads into
+        const char* mission;          // its HUD's mission number
+        const char* gun;              // the gun carried there
+        const char* pressed;          // a line the choice logs
+    };
+    const std::vector<C> cases = {
+        {"a fresh game hunts mission 1 with the starting gun", [] {}, "", "Big Buck 1", "1",
+         "Player/StartingGun", "autoplay: pressing the DefaultGun gun card"},
+        {"the highest open mission of the next mission's world, with the best gun owned",
+         [] {
+             Prefs::SetInt("NextMissionNum", 13);
+             Prefs::SetInt("redstagworldcompleted", 4);  // missions 11 to 15 are open
+             Prefs::SetString("GunOneBuyed", "true");
+             Prefs::SetString("GunTwoBuyed", "true");
+         },
+         "", "red stag", "15", "Player/Dragnov", "autoplay: pressing Mission 15 in Red Stag"},
+        {"the rate-us question is answered later first", [] {}, "Menu/MainMenuRateUsPanel",
+         "Big Buck 1", "1", "Player/StartingGun",
+         "autoplay: pressing Later on MainMenuRateUsPanel"},
+        {"too few coins is put away first", [] {}, "Menu/YouDontHaveCoins", "Big Buck 1", "1",
+         "Player/StartingGun", "autoplay: pressing Ok on YouDontHaveCoins"},
+    };
+    for (const C& c : cases) {
+        Fresh(1);
+        c.store();
+        app::Autoplay player;
+        const bool arrived = PlayFrom(
+            "MainMenu", player,
+            [&] {
+                if (*c.popup) At(c.popup)->SetActive(true);
+            },
+            [&] {
+                return engine::SceneManager::GetActiveScene().name == c.scene &&
+                       TextAt("HUD/Mission") == c.mission;
+            });
+        ASSERT_TRUE(arrived) << c.name << "\n" << AutoplayLines();
+        EXPECT_TRUE(ActiveAt(c.gun)) << c.name;
+        EXPECT_TRUE(engine::Log::Contains(c.pressed)) << c.name << "\n" << AutoplayLines();
+        EXPECT_FALSE(engine::Log::Contains("autoplay: cannot press")) << c.name << "\n"
+                                                                      << AutoplayLines();
+    }
+}
+
+TEST_F(AutoplayTest, ACoveredButtonIsNotPressedAndSaysWhy) {
+    app::Autoplay player;
+    // The splash waits for its touch; a full-screen panel over it takes every tap.
+    const bool touched = PlayFrom(
+        "Splash", player,
+        [] {
+            auto* cover = GameObject::Create("Cover")->AddComponent<engine::Image>();
+            cover->rect = {0, 0, 1280, 720};
+        },
+        [] { return ActiveAt("Splash/gameLogo"); }, 30);
+    EXPECT_FALSE(touched);
+    EXPECT_TRUE(engine::Log::Contains(
+        "autoplay: cannot press Splash/TouchScreenbtn: a tap at its middle reaches Cover"))
+        << AutoplayLines();
+    EXPECT_FALSE(engine::Log::Contains("button pressed: Splash/TouchScreenbtn"));
+}
+
+// ---- the command line ----
+
+TEST(AutoplayCommandLine, OptionsAndTheirComplaints) {
+    struct C {
+        const char* name;
+        std::vector<std::string> args;
+        std::string error;  // "" when the line is good
+        bool autoplay = false;
+        std::optional<int> missions;
+    };
+    const std::vector<C> cases = {
+        {"autoplay alone", {"--autoplay"}, "", true, std::nullopt},
+        {"with seconds", {"--autoplay", "--seconds", "30"}, "", true, std::nullopt},
+        {"missions imply autoplay", {"--autoplay-missions", "2"}, "", true, 2},
+        {"missions joined", {"--autoplay", "--autoplay-missions=100000"}, "", true, 100000},
+        {"no autoplay by default", {}, "", false, std::nullopt},
+        {"missions zero",
+         {"--autoplay-missions", "0"},
+         "deerhunt: --autoplay-missions needs a whole number from 1 to 100000, got '0'",
+         false,
+         std::nullopt},
+        {"missions negative",
+         {"--autoplay-missions=-1"},
+         "deerhunt: --autoplay-missions needs a whole number from 1 to 100000, got '-1'",
+         false,
+         std::nullopt},
+        {"missions not a number",
+         {"--autoplay-missions", "two"},
+         "deerhunt: --autoplay-missions needs a whole number from 1 to 100000, got 'two'",
+         false,
+         std::nullopt},
+        {"missions real",
+         {"--autoplay-missions", "1.5"},
+         "deerhunt: --autoplay-missions needs a whole number from 1 to 100000, got '1.5'",
+         false,
+         std::nullopt},
+        {"missions too many",
+         {"--autoplay-missions", "100001"},
+         "deerhunt: --autoplay-missions needs a whole number from 1 to 100000, got '100001'",
+         false,
+         std::nullopt},
+        {"missions missing",
+         {"--autoplay-missions"},
+         "deerhunt: --autoplay-missions needs a value",
+         false,
+         std::nullopt},
+        {"autoplay takes no value",
+         {"--autoplay=3"},
+         "deerhunt: --autoplay takes no value",
+         false,
+         std::nullopt},
+        {"not with a scenario",
+         {"--autoplay", "--script", "a.scenario"},
+         "deerhunt: --autoplay and --script cannot be used together (a scenario plays on its "
+         "own)",
+         false,
+         std::nullopt},
+    };
+    for (const C& c : cases) {
+        const auto parsed = app::ParseCommandLine(c.args);
+        if (!c.error.empty()) {
+            ASSERT_TRUE(std::holds_alternative<app::CliError>(parsed)) << c.name;
+            EXPECT_EQ(std::get<app::CliError>(parsed).message, c.error) << c.name;
+            EXPECT_EQ(std::get<app::CliError>(parsed).exitCode, 2) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<app::Options>(parsed))
+            << c.name << ": " << std::get<app::CliError>(parsed).message;
+        EXPECT_EQ(std::get<app::Options>(parsed).autoplay, c.autoplay) << c.name;
+        EXPECT_EQ(std::get<app::Options>(parsed).autoplayMissions, c.missions) << c.name;
+    }
+    EXPECT_NE(app::Usage().find("--autoplay-missions N"), std::string::npos);
+}
+
+// ---- the built program ----
+
+class AutoplayBinaryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "deerhunt-autoplay-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the game with `args` (no display, output to a file) and returns its exit status.
+    // `environment` adds NAME=VALUE words to the game's environment.
+    int Game(const std::string& args, const std::string& environment = "") {
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " +
+                                    environment + " '" + std::string(DEERHUNT_BINARY) + "' " +
+                                    args + " >'" + (dir / "out.txt").string() + "' 2>&1 </dev/null";
+        const int raw = std::system(command.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(AutoplayBinaryTest, TwoMissionsPlayedIntoTheSaveFolderAndABadCountExitsTwo) {
+    const std::string save = (dir / "save").string();
+    // The time limit only ends a player who got stuck; then the check below fails.
+    EXPECT_EQ(Game("--autoplay-missions 2 --seconds 1200 --save-dir '" + save + "'"), 0);
+    const fs::path check = dir / "check.scenario";
+    {
+        std::ofstream out(check);
+        out << "expect-int NextMissionNum 3\nexpect-int DidUserWin 1\n";
+    }
+    EXPECT_EQ(Game("--script '" + check.string() + "' --save-dir '" + save + "'"), 0);
+
+    EXPECT_EQ(Game("--autoplay-missions 0 --save-dir '" + (dir / "other").string() + "'"), 2);
+    EXPECT_FALSE(fs::exists(dir / "other"));  // a wrong command line touches no save folder
+}
+
+TEST_F(AutoplayBinaryTest, ATimedRunTakesItsScreenshotWhileThePlayerPlays) {
+    const fs::path shot = dir / "menu.png";
+    // Mesa's EGL keeps 128 bytes after its offscreen context is torn down, so the sanitizer
+    // build's leak check is left out for this run (the in-process tests keep it).
+    const int status = Game("--autoplay --seconds 45 --screenshot-at 44 '" + shot.string() +
+                                "' --save-dir '" + (dir / "save").string() + "'",
+                            "LSAN_OPTIONS=detect_leaks=0");
+    std::ifstream in(dir / "out.txt");
+    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (out.find("no offscreen view") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL 3.3 context can be made here (offscreen driver)";
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(fs::exists(shot)) << out;
+    EXPECT_NE(out.find("autoplay: pressing the world Big Buck"), std::string::npos) << out;
+}
+
+}  // namespace
