@@ -11,6 +11,8 @@ void MyMenuanimationsound::Start() {
 }
 
 void MyMenuanimationsound::Play(const engine::ClipRef& clip, const char* field) {
+    // A button pressed on the scene's first frame comes before Start has found the source.
+    if (!playmusic && !started()) playmusic = GetComponent<engine::AudioSource>();
     if (!playmusic) {
         engine::Log::Error(std::string("MyMenuanimationsound: no audio source for ") + field);
         return;

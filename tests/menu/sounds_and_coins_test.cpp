@@ -89,6 +89,19 @@ TEST_F(SoundsTest, EachButtonSoundPlaysItsClipOnceOnTheObjectsSource) {
               std::vector<std::string>{"https://deerhunt.example/community"});
 }
 
+// A button pressed on the menu's very first frame, before the sounds' first-frame step.
+TEST_F(SoundsTest, AButtonSoundBeforeTheFirstFramePlaysOnTheObjectsSource) {
+    auto* object = engine::GameObject::Create("Sounds");
+    object->AddComponent<engine::AudioSource>();
+    auto* sounds = object->AddComponent<MyMenuanimationsound>();
+    engine::Engine::FlushAwake();
+    sounds->RBtn_Sound = engine::MakeClip("rbtn");
+    sounds->RDButtonSound();
+    ASSERT_EQ(engine::Audio::Played().size(), 1u);
+    EXPECT_EQ(engine::Audio::Played()[0].clip, "rbtn");
+    EXPECT_FALSE(engine::Log::Contains("no audio source"));
+}
+
 TEST_F(SoundsTest, ButtonSoundsWithoutASourceAreSilentWithAnErrorLine) {
     auto* sounds = Make<MyMenuanimationsound>("NoSource");
     sounds->Btn_Sound = engine::MakeClip("btn");
