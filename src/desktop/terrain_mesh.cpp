@@ -8,13 +8,18 @@ namespace {
 
 using engine::Vec3;
 
-// Grid lines along one axis: the terrain's own span in steps of about `cell`, then skirt lines
-// growing outwards on both sides.
+// Grid lines along one axis: the terrain's own span in steps of about `cell` on average, half
+// that in the middle (where the mission's clearing and the hide are) and one and a half times
+// it at the edges, then skirt lines growing outwards on both sides.
 std::vector<float> Lines(float from, float length, float cell) {
     std::vector<float> inner;
     const int steps = std::max(1, static_cast<int>(std::ceil(length / cell)));
-    for (int i = 0; i <= steps; ++i)
-        inner.push_back(from + length * static_cast<float>(i) / static_cast<float>(steps));
+    for (int i = 0; i <= steps; ++i) {
+        const float u = 2 * static_cast<float>(i) / static_cast<float>(steps) - 1;  // -1..1
+        const float graded = u * (1 + std::abs(u)) / 2;
+        inner.push_back(from + length * (graded + 1) / 2);
+    }
+    inner.back() = from + length;
     std::vector<float> skirt;
     for (float d = cell * 2; d < kTerrainSkirt; d *= 1.6f) skirt.push_back(d);
     skirt.push_back(kTerrainSkirt);

@@ -31,8 +31,9 @@ inline constexpr std::size_t kTerrainChunkCells = 8;
 // How far the skirt reaches beyond each edge, in metres.
 inline constexpr float kTerrainSkirt = 1200;
 
-// Samples `terrain` through SampleHeight, about every `cell` metres over the terrain itself.
-TerrainMesh BuildTerrainMesh(const engine::Terrain& terrain, float cell = 10);
+// Samples `terrain` through SampleHeight, about every `cell` metres over the terrain itself
+// (closer in its middle, further apart towards its edges).
+TerrainMesh BuildTerrainMesh(const engine::Terrain& terrain, float cell = 14);
 
 // A cheap fingerprint of the heights a mesh was built from: a change means a rebuild.
 float TerrainFingerprint(const engine::Terrain& terrain);
