@@ -4,7 +4,9 @@
 // BM_SceneDrawCpu times the renderer's own work in a frame: walking the renderers, posing the
 // deer and filling the instance lists (its time is the renderer's own clock of that walk); the
 // counter draw_cpu_us is the CPU time of the whole Draw call, OpenGL's submission included (on
-// llvmpipe that holds the vertex shading, which runs on the calling thread), without glFinish.
+// llvmpipe that holds the vertex shading, which runs on the calling thread), without glFinish;
+// draw_thread_cpu_us is the CPU time the drawing thread itself used in that call (the same as
+// draw_cpu_us when it never waits for the rasteriser).
 // BM_SceneFramesPerSecond times whole frames, the engine step included, until the picture is
 // finished, with rain falling and the lightning flashing; run it again with LP_NUM_THREADS=2 to
 // see llvmpipe on two threads.
