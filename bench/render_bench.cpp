@@ -4,7 +4,9 @@
 // BM_SceneDrawCpu times the renderer's own work in a frame: walking the renderers, posing the
 // deer and filling the instance lists (its time is the renderer's own clock of that walk); the
 // counter draw_cpu_us is the CPU time of the whole Draw call, OpenGL's submission included (on
-// llvmpipe that holds the vertex shading, which runs on the calling thread), without glFinish.
+// llvmpipe that holds the vertex shading, which runs on the calling thread), without glFinish;
+// draw_thread_cpu_us is the CPU time the drawing thread itself used in that call (the same as
+// draw_cpu_us when it never waits for the rasteriser).
 // BM_SceneFramesPerSecond times whole frames, the engine step included, until the picture is
 // finished, with rain falling and the lightning flashing; run it again with LP_NUM_THREADS=2 to
 // see llvmpipe on two threads.
@@ -14,6 +16,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "desktop/scene_renderer.h"
@@ -99,6 +102,14 @@ void Prepare(int count) {
     if (auto* look = engine::SceneLook::active()) look->rain = 1;
 }
 
+// CPU time this thread has used, in seconds: what the drawing thread itself worked, leaving out
+// the time it waited for llvmpipe's rasteriser threads.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void Storm(int frame) {
     if (auto* look = engine::SceneLook::active()) look->flash = frame % 40 < 4 ? 0.8f : 0.0f;
 }
@@ -122,11 +133,13 @@ void BM_SceneDrawCpu(benchmark::State& state) {
     desktop::SceneRenderer renderer;
     if (!Ready(state, renderer)) return;
     int frame = 0;
-    double drawSeconds = 0;
+    double drawSeconds = 0, threadSeconds = 0;
     for (auto _ : state) {
         Storm(frame++);
         const auto start = std::chrono::steady_clock::now();
+        const double threadStart = ThreadSeconds();
         renderer.Draw(kWidth, kHeight);
+        threadSeconds += ThreadSeconds() - threadStart;
         drawSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         glFinish();
@@ -134,6 +147,8 @@ void BM_SceneDrawCpu(benchmark::State& state) {
     }
     state.counters["draw_cpu_us"] =
         state.iterations() > 0 ? drawSeconds * 1e6 / static_cast<double>(state.iterations()) : 0;
+    state.counters["draw_thread_cpu_us"] =
+        state.iterations() > 0 ? threadSeconds * 1e6 / static_cast<double>(state.iterations()) : 0;
     state.counters["objects"] = renderer.lastStats().objects;
     state.counters["draws"] = renderer.lastStats().drawCalls;
     state.counters["us_per_object"] = benchmark::Counter(

@@ -235,6 +235,8 @@ MeshLibrary BuildMeshLibrary() {
     mesh(MeshId::Rotor, [&] { BuildRotor(b); });
     mesh(MeshId::Bullet, [&] { BuildBullet(b); });
     mesh(MeshId::Gun, [&] { BuildGun(b); });
+    mesh(MeshId::SphereFar, [&] { b.Ball(Mat4{}, kWhite, 6, 4); });
+    mesh(MeshId::CylinderFar, [&] { b.Tube(Mat4{}, kWhite, 5); });
     return lib;
 }
 

@@ -34,8 +34,11 @@ enum class MeshId : std::uint8_t {
     Rotor,
     Bullet,
     Gun,
+    // Fewer-sided Sphere and Cylinder for the parts of deer that look small in the view.
+    SphereFar,
+    CylinderFar,
 };
-inline constexpr int kMeshCount = 12;
+inline constexpr int kMeshCount = 14;
 
 struct MeshRange {
     int first = 0;  // first vertex in the library's list

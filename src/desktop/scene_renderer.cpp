@@ -155,6 +155,10 @@ void Bounds(engine::Shape shape, const Mat4& model, Vec3& centre, float& radius)
     radius = longest * (shape == engine::Shape::Deer ? 1.4f : 0.87f);
 }
 
+// A deer whose bounding sphere spans less than this share of the view's half height is drawn
+// with the fewer-sided parts.
+constexpr float kFarFigureShare = 0.2f;
+
 constexpr float kEyeFieldOfView = 60;  // degrees, for what is drawn from the eyes (the rifle)
 
 // Where the carried rifle sits in front of the eyes: low on the right, pointing ahead.
@@ -326,10 +330,10 @@ void SetVec3(GLint loc, Vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
 struct SceneRenderer::Impl : PartSink {
     GLuint lit = 0, sky = 0, overlay = 0, rainProgram = 0;
     GLuint meshVao = 0, meshVbo = 0, instanceVbo = 0, screenVao = 0;
-    GLsizeiptr instanceCapacity = 0;
     MeshLibrary library;
     std::array<std::vector<Instance>, kMeshCount> buckets;
     std::vector<Instance> viewModels;  // drawn over the scene from the eyes (the gun)
+    std::vector<Instance> staging;     // the lists end to end, as uploaded
 
     // The ground meshes, one per shown terrain: built once and rebuilt only when its heights
     // change; a slot whose terrain is gone is reused for the next one.
@@ -338,7 +342,11 @@ struct SceneRenderer::Impl : PartSink {
         float print = 0;
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indices = 0;
+        std::vector<TerrainMesh::Chunk> chunks;
     };
+    // The chunks of the ground a view sees, gathered for one multi-draw.
+    std::vector<GLsizei> chunkCounts;
+    std::vector<const void*> chunkStarts;
     std::vector<Ground> grounds;
     int groundBuilds = 0;  // ground meshes built so far
 
@@ -361,7 +369,12 @@ struct SceneRenderer::Impl : PartSink {
             if (p) glDeleteProgram(p);
     }
 
+    // Set while a deer that looks small is put together: its rounded parts get fewer sides.
+    bool farFigure = false;
+
     void Add(MeshId mesh, const Mat4& model, Color color) override {
+        if (farFigure && mesh == MeshId::Sphere) mesh = MeshId::SphereFar;
+        if (farFigure && mesh == MeshId::Cylinder) mesh = MeshId::CylinderFar;
         auto& bucket = buckets[static_cast<std::size_t>(mesh)];
         bucket.emplace_back();
         Fill(bucket.back(), model, color, false);
@@ -431,14 +444,15 @@ struct SceneRenderer::Impl : PartSink {
             glEnableVertexAttribArray(kInstanceAttrib + i);
             glVertexAttribDivisor(kInstanceAttrib + i, 1);
         }
-        instanceCapacity = 4096 * static_cast<GLsizeiptr>(sizeof(Instance));
-        glBufferData(GL_ARRAY_BUFFER, instanceCapacity, nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, 4096 * static_cast<GLsizeiptr>(sizeof(Instance)), nullptr,
+                     GL_STREAM_DRAW);
         InstancePointers(0);
 
         glGenVertexArrays(1, &screenVao);
         glBindVertexArray(0);
         for (auto& b : buckets) b.reserve(256);
         viewModels.reserve(4);
+        staging.reserve(4096);
         const GLenum status = glGetError();
         if (status != GL_NO_ERROR) {
             engine::Log::Error("scene drawing: OpenGL error " + std::to_string(status) +
@@ -479,6 +493,7 @@ struct SceneRenderer::Impl : PartSink {
                      static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                      mesh.indices.data(), GL_STATIC_DRAW);
         slot->indices = static_cast<GLsizei>(mesh.indices.size());
+        slot->chunks = mesh.chunks;
         slot->source = &terrain;
         slot->print = print;
         ++groundBuilds;
@@ -487,7 +502,7 @@ struct SceneRenderer::Impl : PartSink {
 
     // Sorts every shown renderer into its mesh's list; deer become their parts. Returns how
     // many renderers were walked and sets `scoped` when the carried gun has its scope raised.
-    int Collect(const Frustum& frustum, bool& scoped) {
+    int Collect(const View& view, const Frustum& frustum, bool& scoped) {
         for (auto& b : buckets) b.clear();
         viewModels.clear();
         scoped = false;
@@ -514,7 +529,11 @@ struct SceneRenderer::Impl : PartSink {
                 engine::GameObject& object = r->gameObject();
                 engine::Animation* animation = object.GetComponent<engine::Animation>();
                 if (!animation) animation = object.GetComponentInChildren<engine::Animation>();
+                // Below about a tenth of the view's height the extra sides do not show.
+                const float distance = (centre - view.eye).magnitude();
+                farFigure = radius < kFarFigureShare * distance * view.tanHalfY;
                 BuildDeerFigure(r->deerKind, model, r->color, PoseOf(animation), *this);
+                farFigure = false;
                 continue;
             }
             MeshId mesh;
@@ -533,18 +552,17 @@ struct SceneRenderer::Impl : PartSink {
         if (total == 0) return 0;
         glBindVertexArray(meshVao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        const auto bytes = static_cast<GLsizeiptr>(total * sizeof(Instance));
-        if (bytes > instanceCapacity) {
-            while (instanceCapacity < bytes) instanceCapacity *= 2;
-        }
-        glBufferData(GL_ARRAY_BUFFER, instanceCapacity, nullptr, GL_STREAM_DRAW);  // orphan
+        // Every list in one upload of just the bytes used: fresh storage each frame, so the
+        // driver never waits for the frame before, and no more of it than this frame needs.
+        staging.clear();
+        for (const auto& b : buckets) staging.insert(staging.end(), b.begin(), b.end());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(Instance)),
+                     staging.data(), GL_STREAM_DRAW);
         std::size_t first = 0;
         int calls = 0;
         for (int m = 0; m < kMeshCount; ++m) {
             const auto& b = buckets[static_cast<std::size_t>(m)];
             if (b.empty()) continue;
-            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(Instance)),
-                            static_cast<GLsizeiptr>(b.size() * sizeof(Instance)), b.data());
             InstancePointers(first);
             const MeshRange& range = library.ranges[static_cast<std::size_t>(m)];
             glDrawArraysInstanced(GL_TRIANGLES, range.first, range.count,
@@ -588,11 +606,22 @@ struct SceneRenderer::Impl : PartSink {
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
 
-    int DrawTerrains() {
+    // Each shown terrain's ground in one call, leaving out the chunks outside the view: on a
+    // machine without a GPU the vertex work of every chunk sent is done on this thread.
+    int DrawTerrains(const Frustum& frustum) {
         int calls = 0;
         for (engine::Terrain* terrain : engine::Terrain::activeTerrains()) {
             const Ground& ground = PrepareTerrain(*terrain);
-            if (ground.indices == 0) continue;
+            chunkCounts.clear();
+            chunkStarts.clear();
+            for (const TerrainMesh::Chunk& c : ground.chunks) {
+                const Vec3 centre = (c.min + c.max) * 0.5f;
+                if (!frustum.Sees(centre, (c.max - c.min).magnitude() * 0.5f)) continue;
+                chunkCounts.push_back(static_cast<GLsizei>(c.indexCount));
+                chunkStarts.push_back(
+                    reinterpret_cast<const void*>(c.firstIndex * sizeof(std::uint32_t)));
+            }
+            if (chunkCounts.empty()) continue;
             glUniform1i(uTerrain, 1);
             glBindVertexArray(ground.vao);
             // The instance attributes are off in this array: give them constant values.
@@ -601,7 +630,8 @@ struct SceneRenderer::Impl : PartSink {
                                  i == 2 ? 1.0f : 0.0f, i == 3 ? 1.0f : 0.0f);
             glVertexAttrib4f(kInstanceAttrib + 4, 1, 1, 1, 1);
             glVertexAttrib4f(kInstanceAttrib + 5, 0, 0, 0, 0);
-            glDrawElements(GL_TRIANGLES, ground.indices, GL_UNSIGNED_INT, nullptr);
+            glMultiDrawElements(GL_TRIANGLES, chunkCounts.data(), GL_UNSIGNED_INT,
+                                chunkStarts.data(), static_cast<GLsizei>(chunkCounts.size()));
             glUniform1i(uTerrain, 0);
             ++calls;
         }
@@ -683,10 +713,11 @@ void SceneRenderer::Draw(int width, int height) {
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     d.LitUniforms(v, look, look.fogDensity);
-    calls += d.DrawTerrains();
+    const Frustum frustum(v.viewProjection);
+    calls += d.DrawTerrains(frustum);
     bool scoped = false;
     const auto walkStart = std::chrono::steady_clock::now();
-    stats_.objects = d.Collect(Frustum(v.viewProjection), scoped);
+    stats_.objects = d.Collect(v, frustum, scoped);
     stats_.walkMicros =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - walkStart)
             .count();

@@ -8,13 +8,18 @@ namespace {
 
 using engine::Vec3;
 
-// Grid lines along one axis: the terrain's own span in steps of about `cell`, then skirt lines
-// growing outwards on both sides.
+// Grid lines along one axis: the terrain's own span in steps of about `cell` on average, half
+// that in the middle (where the mission's clearing and the hide are) and one and a half times
+// it at the edges, then skirt lines growing outwards on both sides.
 std::vector<float> Lines(float from, float length, float cell) {
     std::vector<float> inner;
     const int steps = std::max(1, static_cast<int>(std::ceil(length / cell)));
-    for (int i = 0; i <= steps; ++i)
-        inner.push_back(from + length * static_cast<float>(i) / static_cast<float>(steps));
+    for (int i = 0; i <= steps; ++i) {
+        const float u = 2 * static_cast<float>(i) / static_cast<float>(steps) - 1;  // -1..1
+        const float graded = u * (1 + std::abs(u)) / 2;
+        inner.push_back(from + length * (graded + 1) / 2);
+    }
+    inner.back() = from + length;
     std::vector<float> skirt;
     for (float d = cell * 2; d < kTerrainSkirt; d *= 1.6f) skirt.push_back(d);
     skirt.push_back(kTerrainSkirt);
@@ -61,15 +66,35 @@ TerrainMesh BuildTerrainMesh(const engine::Terrain& terrain, float cell) {
             mesh.vertices.push_back({{x, y, z}, {n.x, n.y, n.z}, {steep, patch, 0}});
         }
     mesh.indices.reserve((nx - 1) * (nz - 1) * 6);
-    for (std::size_t j = 0; j + 1 < nz; ++j)
-        for (std::size_t i = 0; i + 1 < nx; ++i) {
-            const auto a = static_cast<std::uint32_t>(j * nx + i);
-            const auto b = a + 1;
-            const auto c = static_cast<std::uint32_t>(a + nx);
-            const auto d = c + 1;
-            // Seen from above, (a, c, b) and (b, c, d) run the same way as the shape library's
-            // outward triangles.
-            mesh.indices.insert(mesh.indices.end(), {a, c, b, b, c, d});
+    for (std::size_t j0 = 0; j0 + 1 < nz; j0 += kTerrainChunkCells)
+        for (std::size_t i0 = 0; i0 + 1 < nx; i0 += kTerrainChunkCells) {
+            TerrainMesh::Chunk chunk;
+            chunk.firstIndex = static_cast<std::uint32_t>(mesh.indices.size());
+            const std::size_t j1 = std::min(nz - 1, j0 + kTerrainChunkCells);
+            const std::size_t i1 = std::min(nx - 1, i0 + kTerrainChunkCells);
+            chunk.min = chunk.max = Vec3{mesh.vertices[j0 * nx + i0].position[0],
+                                         mesh.vertices[j0 * nx + i0].position[1],
+                                         mesh.vertices[j0 * nx + i0].position[2]};
+            for (std::size_t j = j0; j <= j1; ++j)
+                for (std::size_t i = i0; i <= i1; ++i) {
+                    const float* p = mesh.vertices[j * nx + i].position;
+                    chunk.min = {std::min(chunk.min.x, p[0]), std::min(chunk.min.y, p[1]),
+                                 std::min(chunk.min.z, p[2])};
+                    chunk.max = {std::max(chunk.max.x, p[0]), std::max(chunk.max.y, p[1]),
+                                 std::max(chunk.max.z, p[2])};
+                }
+            for (std::size_t j = j0; j < j1; ++j)
+                for (std::size_t i = i0; i < i1; ++i) {
+                    const auto a = static_cast<std::uint32_t>(j * nx + i);
+                    const auto b = a + 1;
+                    const auto c = static_cast<std::uint32_t>(a + nx);
+                    const auto d = c + 1;
+                    // Seen from above, (a, c, b) and (b, c, d) run the same way as the shape
+                    // library's outward triangles.
+                    mesh.indices.insert(mesh.indices.end(), {a, c, b, b, c, d});
+                }
+            chunk.indexCount = static_cast<std::uint32_t>(mesh.indices.size()) - chunk.firstIndex;
+            mesh.chunks.push_back(chunk);
         }
     return mesh;
 }

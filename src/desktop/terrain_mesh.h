@@ -14,13 +14,26 @@ struct TerrainMesh {
     // rock), color.g a brightness variation, color.b unused.
     std::vector<Vertex> vertices;
     std::vector<std::uint32_t> indices;  // triangles
+
+    // The grid in blocks of cells, each a run of `indices` with the box around it, so a view
+    // draws only the blocks in front of it.
+    struct Chunk {
+        std::uint32_t firstIndex = 0;
+        std::uint32_t indexCount = 0;
+        engine::Vec3 min, max;
+    };
+    std::vector<Chunk> chunks;
 };
+
+// Cells along each side of a chunk.
+inline constexpr std::size_t kTerrainChunkCells = 8;
 
 // How far the skirt reaches beyond each edge, in metres.
 inline constexpr float kTerrainSkirt = 1200;
 
-// Samples `terrain` through SampleHeight, about every `cell` metres over the terrain itself.
-TerrainMesh BuildTerrainMesh(const engine::Terrain& terrain, float cell = 6);
+// Samples `terrain` through SampleHeight, about every `cell` metres over the terrain itself
+// (closer in its middle, further apart towards its edges).
+TerrainMesh BuildTerrainMesh(const engine::Terrain& terrain, float cell = 14);
 
 // A cheap fingerprint of the heights a mesh was built from: a change means a rebuild.
 float TerrainFingerprint(const engine::Terrain& terrain);

@@ -106,7 +106,10 @@ GameObject* BuildBullet() {
     return bullet;
 }
 
-// The player on a raised hide over the clearing, looking at its centre: the camera, the six
+// Degrees the player's view starts below level.
+constexpr float kOpeningPitchDown = 7;
+
+// The player on a raised hide over the clearing, facing its centre: the camera, the six
 // guns (only the carried one is shown), both input controllers and the bullet-time camera.
 void BuildPlayer(const WorldSettings& world, SceneParts& parts) {
     const Vec3 spot = world.clearing + world.playerOffset;
@@ -121,8 +124,13 @@ void BuildPlayer(const WorldSettings& world, SceneParts& parts) {
     auto* camera = eye->AddComponent<engine::Camera>();
     camera->fieldOfView = 60;
     camera->farClip = 1500;
-    const Vec3 centre = GroundPoint(world, world.clearing.x, world.clearing.z) + Vec3{0, 1.5f, 0};
-    eye->transform().LookAt(centre);
+    // A hunter looks out over the land: turned towards the clearing's centre but held near
+    // level, so the sky shows in the upper part of the view and the far side of the clearing,
+    // where the deer wander, lies just below the middle.
+    const Vec3 centre = GroundPoint(world, world.clearing.x, world.clearing.z);
+    const Vec3 ahead = centre - eye->transform().position();
+    const float yaw = std::atan2(ahead.x, ahead.z) * 180 / 3.14159265f;
+    eye->transform().SetEulerAngles({kOpeningPitchDown, yaw, 0});
 
     auto* handler = player->AddComponent<sniper::GunHandler>();
     handler->camera = camera;

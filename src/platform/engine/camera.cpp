@@ -1,8 +1,12 @@
 #include "platform/engine/camera.h"
 
-#include "platform/engine/engine.h"
+#include <algorithm>
 
 namespace engine {
+
+Camera::Camera() { all_.push_back(this); }
+
+Camera::~Camera() { std::erase(all_, this); }
 
 bool Camera::shown() const {
     return alive() && enabled && gameObject().activeInHierarchy() && !gameObject().destroying();
@@ -10,18 +14,19 @@ bool Camera::shown() const {
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
-    for (Camera* c : FindObjectsOfType<Camera>())
+    for (Camera* c : all_)
         if (c->shown()) out.push_back(c);
     return out;
 }
 
 Camera* Camera::main() {
-    auto all = allCameras();
-    for (Camera* c : all)
-        if (c->CompareTag("MainCamera")) return c;
+    // Walks the registry without building a list: the front end asks every frame.
     Camera* best = nullptr;
-    for (Camera* c : all)
+    for (Camera* c : all_) {
+        if (!c->shown()) continue;
+        if (c->CompareTag("MainCamera")) return c;
         if (!best || c->depth > best->depth) best = c;
+    }
     return best;
 }
 

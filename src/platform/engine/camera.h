@@ -9,6 +9,11 @@ namespace engine {
 
 class Camera : public Component {
 public:
+    Camera();
+    ~Camera() override;
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
+
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;   // metres
     float farClip = 1000;
@@ -23,6 +28,10 @@ public:
     static Camera* main();
     // Every shown camera, in creation order.
     static std::vector<Camera*> allCameras();
+
+private:
+    // Every camera alive, in creation order, so lookups need not scan all components.
+    static inline std::vector<Camera*> all_;
 };
 
 }  // namespace engine

@@ -93,6 +93,9 @@ public:
     // Which loaded scene owns this object; 0 for objects kept across scene changes.
     int sceneHandle() const { return scene_; }
     bool destroying() const { return destroying_; }
+    // Its place in the engine's list of objects, which keeps creation order (roots are listed
+    // in it); it changes as destroyed objects leave the list, the order stays.
+    std::size_t listIndex() const { return slot_; }
     // True once Destroy was asked for (it happens at the end of the frame).
     bool destroyQueued() const { return destroyQueued_; }
 

@@ -23,10 +23,20 @@ std::vector<MeshRenderer*> MeshRenderer::activeRenderers() {
     return out;
 }
 
+SceneLook::SceneLook() { all_.push_back(this); }
+
+SceneLook::~SceneLook() { std::erase(all_, this); }
+
 bool SceneLook::shown() const {
     return alive() && enabled && gameObject().activeInHierarchy() && !gameObject().destroying();
 }
 
-SceneLook* SceneLook::active() { return FindObjectOfType<SceneLook>(); }
+SceneLook* SceneLook::active() {
+    // The same test as a find by type: alive on an object shown in the hierarchy.
+    for (SceneLook* s : all_)
+        if (s->alive() && s->gameObject().activeInHierarchy() && !s->gameObject().destroying())
+            return s;
+    return nullptr;
+}
 
 }  // namespace engine

@@ -69,6 +69,11 @@ private:
 // without one is drawn on the front end's default daylight.
 class SceneLook : public Component {
 public:
+    SceneLook();
+    ~SceneLook() override;
+    SceneLook(const SceneLook&) = delete;
+    SceneLook& operator=(const SceneLook&) = delete;
+
     Color skyTop{0.33f, 0.55f, 0.85f, 1};
     Color skyHorizon{0.75f, 0.84f, 0.92f, 1};
     Color fogColor{0.72f, 0.80f, 0.86f, 1};
@@ -86,6 +91,10 @@ public:
     bool shown() const;
     // The first shown SceneLook in creation order, or nullptr.
     static SceneLook* active();
+
+private:
+    // Every look alive, in creation order, so the per-frame lookup need not scan all components.
+    static inline std::vector<SceneLook*> all_;
 };
 
 }  // namespace engine

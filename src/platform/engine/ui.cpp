@@ -13,6 +13,10 @@ bool Rect::Contains(float px, float py) const {
     return px >= x && px < x + width && py >= y && py < y + height;
 }
 
+Widget::Widget() { all_.push_back(this); }
+
+Widget::~Widget() { std::erase(all_, this); }
+
 bool Widget::shown() const {
     return alive() && enabled && gameObject().activeInHierarchy() && !gameObject().destroying();
 }
@@ -111,18 +115,56 @@ float Slider::normalizedValue() const {
 namespace ui {
 namespace {
 
-void Collect(const GameObject* g, std::vector<Widget*>& out) {
-    if (!g->alive() || g->destroying() || !g->activeInHierarchy()) return;
-    for (auto& c : g->components())
-        if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->shown()) out.push_back(w);
-    for (const GameObject* child : g->children()) Collect(child, out);
+// Where a widget stands in the drawing order: its root's place in the object list, then the
+// place of each object among its parent's children on the way down, then the widget's place
+// among its object's components. Children's places are counted from kChildren, past any
+// component's, so ordering these keys lexicographically gives roots in creation order, each
+// object's widgets before its children and children in order.
+constexpr std::size_t kChildren = std::size_t{1} << 31;
+struct OrderKey {
+    std::vector<std::size_t> path;
+    Widget* widget = nullptr;
+};
+
+std::size_t IndexIn(const auto& list, const auto* item) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (&*list[i] == item) return i;
+    return list.size();
+}
+
+// False when the widget is not drawn: hidden, or on an object that is, or under one going away.
+bool KeyOf(Widget* w, OrderKey& key) {
+    key.path.clear();
+    key.widget = w;
+    if (!w->shown()) return false;
+    const GameObject* g = &w->gameObject();
+    key.path.push_back(IndexIn(g->components(), static_cast<const Component*>(w)));
+    for (;; g = g->parent()) {
+        if (!g->alive() || g->destroying()) return false;
+        if (!g->parent()) break;
+        key.path.push_back(kChildren + IndexIn(g->parent()->children(), g));
+    }
+    key.path.push_back(g->listIndex());
+    std::reverse(key.path.begin(), key.path.end());
+    return true;
 }
 
 }  // namespace
 
 std::vector<Widget*> DrawOrder() {
+    // Walks the widgets alone, not the whole scene: with many deer on the field the scene holds
+    // far more objects than the screen holds widgets.
+    thread_local std::vector<OrderKey> keys;
+    std::size_t used = 0;
+    for (Widget* w : Widget::all()) {
+        if (used == keys.size()) keys.emplace_back();
+        if (KeyOf(w, keys[used])) ++used;
+    }
+    std::sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(used),
+              [](const OrderKey& a, const OrderKey& b) { return a.path < b.path; });
     std::vector<Widget*> out;
-    for (GameObject* root : Engine::Roots()) Collect(root, out);
+    out.reserve(used);
+    for (std::size_t i = 0; i < used; ++i) out.push_back(keys[i].widget);
     return out;
 }
 

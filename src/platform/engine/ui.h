@@ -43,8 +43,20 @@ public:
     // them. A button that is no raycast target cannot be clicked.
     bool raycastTarget = true;
 
+    Widget();
+    ~Widget() override;
+    Widget(const Widget&) = delete;
+    Widget& operator=(const Widget&) = delete;
+
     // Shown = its object is active in hierarchy and the component is enabled.
     bool shown() const;
+
+    // Every widget alive, shown or not, in creation order (the registry itself), so screen
+    // queries need not scan every component.
+    static const std::vector<Widget*>& all() { return all_; }
+
+private:
+    static inline std::vector<Widget*> all_;
 };
 
 class Text : public Widget {

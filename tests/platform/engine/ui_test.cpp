@@ -150,6 +150,88 @@ TEST_F(UiTest, DrawOrderFollowsTheHierarchy) {
     EXPECT_EQ(names, (std::vector<std::string>{"A", "C", "A2", "B"}));
 }
 
+// The order comes from the hierarchy, not from when each widget was made.
+TEST_F(UiTest, DrawOrderFollowsTheHierarchyAfterLaterChanges) {
+    struct Case {
+        const char* name;
+        std::function<void()> build;
+        std::vector<std::string> expect;
+    };
+    auto widget = [](const char* name, GameObject* parent = nullptr) {
+        auto* g = GameObject::Create(name, parent);
+        g->AddComponent<Image>();
+        return g;
+    };
+    const std::vector<Case> cases = {
+        {"a widget added later to an older root",
+         [&] {
+             auto* old = GameObject::Create("Old");
+             widget("New");
+             old->AddComponent<Text>();
+         },
+         {"Old", "New"}},
+        {"an older root moved under a later one",
+         [&] {
+             auto* first = widget("First");
+             auto* second = widget("Second");
+             widget("Third");
+             first->SetParent(second);
+         },
+         {"Second", "First", "Third"}},
+        {"a child made a root again goes back to its place among the roots",
+         [&] {
+             auto* a = widget("A");
+             widget("B");
+             auto* c = widget("C", a);
+             c->SetParent(nullptr);
+         },
+         {"A", "B", "C"}},
+        {"children in their order, not their creation order",
+         [&] {
+             auto* panel = widget("Panel");
+             auto* late = GameObject::Create("Late");
+             widget("Early", panel);
+             late->AddComponent<Image>();
+             late->SetParent(panel);
+             widget("Last", panel);
+         },
+         {"Panel", "Early", "Late", "Last"}},
+        {"two widgets on one object in component order, before its children",
+         [&] {
+             auto* a = widget("A");
+             widget("Child", a);
+             a->AddComponent<Text>();
+         },
+         {"A", "A", "Child"}},
+        {"a destroyed object leaves the rest in order",
+         [&] {
+             widget("A");
+             auto* gone = widget("Gone");
+             widget("B", gone);
+             widget("C");
+             Destroy(gone);
+             Engine::Step(0.01f);
+             widget("D");
+         },
+         {"A", "C", "D"}},
+        {"a hidden parent hides its children's widgets",
+         [&] {
+             auto* a = widget("A");
+             widget("Child", a);
+             widget("B");
+             a->SetActive(false);
+         },
+         {"B"}},
+    };
+    for (const Case& c : cases) {
+        Engine::Reset();
+        c.build();
+        std::vector<std::string> names;
+        for (Widget* w : ui::DrawOrder()) names.push_back(NameOf(w));
+        EXPECT_EQ(names, c.expect) << c.name;
+    }
+}
+
 TEST_F(UiTest, ButtonAtPicksTheTopMostPressableButton) {
     auto* panel = GameObject::Create("Panel");
     MakeButton("Big", {100, 100, 400, 300}, panel);    // x 100..500, y 100..400
