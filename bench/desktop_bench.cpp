@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench_mission.h"
 #include "desktop/front_end.h"
 #include "mission/damage_manager.h"
 #include "mission/mission_data.h"
@@ -48,22 +49,9 @@ void Prepare(int count) {
     static int prepared = -1;
     if (prepared == count) return;
     prepared = count;
-    engine::Engine::Reset();
-    engine::Log::SetEcho(false);
-    engine::Log::Clear();
-    progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-    MissionData::instance.reset();
-    MissionManager::instance.reset();
-    SoundManager::_instance.reset();
-    sniper::SpawnPoint::onSpawned = nullptr;
-    engine::Random::InitState(7);
-
     const scenes::WorldSettings world = scenes::WorldThree();
-    engine::SceneManager::SetBuildList({scenes::MissionSceneEntry(world)});
-    engine::SceneManager::LoadScene(world.buildIndex);
-    engine::Engine::ApplySceneLoadNow();
-    engine::Engine::Step(kFrame);
-    MissionManager::Instance()->gameOver = true;  // the benchmark places its own deer
+    bench::LoadBenchMission(world, kFrame);
+
     for (int i = 0; i < count; ++i) {
         const float x = world.clearing.x + engine::Random::Range(-40.0f, 40.0f);
         const float z = world.clearing.z + engine::Random::Range(-40.0f, 40.0f);

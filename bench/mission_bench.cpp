@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "bench_mission.h"
 #include "mission/damage_manager.h"
 #include "mission/mission_data.h"
 #include "mission/mission_manager.h"
@@ -42,23 +43,8 @@ void Prepare(int count) {
     if (prepared == count) return;
     prepared = count;
 
-    engine::Engine::Reset();
-    engine::Log::SetEcho(false);
-    engine::Log::Clear();
-    progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-    MissionData::instance.reset();
-    MissionManager::instance.reset();
-    SoundManager::_instance.reset();
-    sniper::SpawnPoint::onSpawned = nullptr;
-    engine::Random::InitState(7);
-
     const scenes::WorldSettings world = BigWorld();
-    engine::SceneManager::SetBuildList({scenes::MissionSceneEntry(world)});
-    engine::SceneManager::LoadScene(world.buildIndex);
-    engine::Engine::ApplySceneLoadNow();
-    MissionManager::Instance()->gameOver = true;  // the benchmark places its own deer
-    engine::Engine::Step(kFrame);
-    MissionManager::Instance()->gameOver = true;  // and holds the clock
+    bench::LoadBenchMission(world, kFrame);
 
     const float lo = kSide * 0.1f, hi = kSide * 0.9f;
     for (int i = 0; i < count; ++i) {

@@ -19,6 +19,7 @@
 #include <ctime>
 #include <memory>
 
+#include "bench_mission.h"
 #include "desktop/scene_renderer.h"
 #include "mission/damage_manager.h"
 #include "mission/mission_data.h"
@@ -71,23 +72,8 @@ void Prepare(int count) {
     if (prepared == count) return;
     prepared = count;
 
-    engine::Engine::Reset();
-    engine::Log::SetEcho(false);
-    engine::Log::Clear();
-    progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-    MissionData::instance.reset();
-    MissionManager::instance.reset();
-    SoundManager::_instance.reset();
-    sniper::SpawnPoint::onSpawned = nullptr;
-    engine::Random::InitState(7);
-
     const scenes::WorldSettings world = scenes::WorldTwo();
-    engine::SceneManager::SetBuildList({scenes::MissionSceneEntry(world)});
-    engine::SceneManager::LoadScene(world.buildIndex);
-    engine::Engine::ApplySceneLoadNow();
-    MissionManager::Instance()->gameOver = true;  // the benchmark places its own deer
-    engine::Engine::Step(kFrame);
-    MissionManager::Instance()->gameOver = true;
+    bench::LoadBenchMission(world, kFrame);
 
     for (int i = 0; i < count; ++i) {
         const float x = world.clearing.x + engine::Random::Range(-25.0f, 25.0f);

@@ -1,0 +1,38 @@
+#pragma once
+// Loads one mission scene for a benchmark on a fresh engine and memory store, runs its first
+// frame and stops its own spawning and clock, so the benchmark can place the deer it measures.
+#include <memory>
+
+#include "mission/mission_data.h"
+#include "mission/mission_manager.h"
+#include "mission/sound_manager.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/random.h"
+#include "platform/progress_store/memory_store.h"
+#include "platform/progress_store/prefs.h"
+#include "platform/sniper_kit/spawn_point.h"
+#include "scenes/mission_scene.h"
+
+namespace bench {
+
+inline void LoadBenchMission(const scenes::WorldSettings& world, float frameSeconds) {
+    engine::Engine::Reset();
+    engine::Log::SetEcho(false);
+    engine::Log::Clear();
+    progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
+    MissionData::instance.reset();
+    MissionManager::instance.reset();
+    SoundManager::_instance.reset();
+    sniper::SpawnPoint::onSpawned = nullptr;
+    engine::Random::InitState(7);
+
+    engine::SceneManager::SetBuildList({scenes::MissionSceneEntry(world)});
+    engine::SceneManager::LoadScene(world.buildIndex);
+    engine::Engine::ApplySceneLoadNow();
+    MissionManager::Instance()->gameOver = true;  // the benchmark places its own deer
+    engine::Engine::Step(frameSeconds);
+    MissionManager::Instance()->gameOver = true;  // and holds the clock
+}
+
+}  // namespace bench
