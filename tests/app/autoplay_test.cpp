@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/game_reset.h"
 #include "app/headless.h"
 #include "app/scenario.h"
 #include "mission/mission_data.h"
@@ -72,28 +73,11 @@ std::string AutoplayLines() {
 class AutoplayTest : public ::testing::Test {
 protected:
     void SetUp() override { Fresh(1); }
-    void TearDown() override {
-        engine::Engine::Reset();
-        engine::Time::timeScale = 1;
-        engine::SceneManager::SetBuildList({});
-        sniper::SpawnPoint::onSpawned = nullptr;
-        ads::Services::Reset();
-        Prefs::Use(std::make_unique<progress::MemoryStore>());
-    }
+    void TearDown() override { app_test::ClearGame(); }
 
     // A game as it starts: nothing loaded, an empty store, the build list and the seed.
     void Fresh(std::uint32_t seed) {
-        engine::Engine::Reset();
-        engine::Time::timeScale = 1;
-        engine::Log::SetEcho(false);
-        engine::Log::Clear();
-        ads::Services::Reset();
-        Prefs::Use(std::make_unique<progress::MemoryStore>());
-        MissionData::instance.reset();
-        MissionManager::instance.reset();
-        SoundManager::_instance.reset();
-        sniper::SpawnPoint::onSpawned = nullptr;
-        scenes::Install();
+        app_test::FreshGame();
         engine::Random::InitState(seed);
     }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/game_reset.h"
 #include "app/headless.h"
 #include "app/mission_commands.h"
 #include "app/scenario.h"
@@ -30,30 +31,8 @@ namespace {
 
 class MenuScenarioTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::Engine::Reset();
-        engine::Log::SetEcho(false);
-        engine::Log::Clear();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-        MissionData::instance.reset();
-        MissionManager::instance.reset();
-        SoundManager::_instance.reset();
-        sniper::SpawnPoint::onSpawned = nullptr;
-        menu::CurrentSettings() = {};
-        rateUsToGetRidAds::canDownload = true;
-        ads::Services::Reset();
-        scenes::Install();
-        app::RegisterMissionCommands();
-    }
-    void TearDown() override {
-        engine::Engine::Reset();
-        engine::Time::timeScale = 1;
-        engine::SceneManager::SetBuildList({});
-        sniper::SpawnPoint::onSpawned = nullptr;
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-        menu::CurrentSettings() = {};
-        ads::Services::Reset();
-    }
+    void SetUp() override { app_test::FreshGame(); }
+    void TearDown() override { app_test::ClearGame(); }
     int RunFile(const std::string& name) {
         out.str("");
         err.str("");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_reset.h"
 #include "app/mission_commands.h"
 #include "app/scenario.h"
 #include "mission/damage_manager.h"
@@ -30,25 +31,8 @@ using app::ScenarioRunner;
 
 class MissionScenarioTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::Engine::Reset();
-        engine::Log::SetEcho(false);
-        engine::Log::Clear();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-        MissionData::instance.reset();
-        MissionManager::instance.reset();
-        SoundManager::_instance.reset();
-        sniper::SpawnPoint::onSpawned = nullptr;
-        scenes::Install();
-        app::RegisterMissionCommands();
-    }
-    void TearDown() override {
-        engine::Engine::Reset();
-        engine::Time::timeScale = 1;
-        engine::SceneManager::SetBuildList({});
-        sniper::SpawnPoint::onSpawned = nullptr;
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-    }
+    void SetUp() override { app_test::FreshGame(); }
+    void TearDown() override { app_test::ClearGame(); }
 
     int Run(const std::string& text) {
         out.str("");

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/game_reset.h"
 #include "app/scenario.h"
 #include "platform/ad_services/ad_services.h"
 #include "platform/engine/engine.h"
@@ -19,23 +20,8 @@ namespace {
 
 class OpeningScenarioTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::Engine::Reset();
-        engine::Log::SetEcho(false);
-        engine::Log::Clear();
-        tween::Tweens::KillAll();
-        ads::Services::Reset();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-        scenes::Install();
-    }
-    void TearDown() override {
-        engine::Engine::Reset();
-        tween::Tweens::KillAll();
-        engine::Time::timeScale = 1;
-        engine::SceneManager::SetBuildList({});
-        ads::Services::Reset();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-    }
+    void SetUp() override { app_test::FreshGame(); }
+    void TearDown() override { app_test::ClearGame(); }
     int RunFile(const std::string& name) {
         out.str("");
         err.str("");
