@@ -2,9 +2,14 @@
 // Puts the whole game back to how a fresh run finds it, for tests that play scenes in process:
 // no objects or tweens, normal time, an empty memory store, no remembered instances, default
 // menu settings, fresh advert services, and the game's build list and scenario commands.
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "app/mission_commands.h"
+#include "app/scenario.h"
 #include "menu/menu_settings.h"
 #include "menu/rate_us_to_get_rid_ads.h"
 #include "mission/mission_data.h"
@@ -46,5 +51,27 @@ inline void FreshGame() {
     scenes::Install();
     app::RegisterMissionCommands();
 }
+
+// A test that plays the game in process: a fresh game before each case, nothing left after it,
+// and scenario texts or files from tests/scenarios run with their output kept.
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override { FreshGame(); }
+    void TearDown() override { ClearGame(); }
+
+    int Run(const std::string& text) {
+        out.str("");
+        err.str("");
+        return app::ScenarioRunner::Run(text, {}, out, err);
+    }
+    int RunFile(const std::string& name) {
+        out.str("");
+        err.str("");
+        return app::RunScenarioFile(std::string(DEERHUNT_SOURCE_DIR) + "/tests/scenarios/" + name,
+                                    {}, out, err);
+    }
+
+    std::ostringstream out, err;
+};
 
 }  // namespace app_test

@@ -29,18 +29,7 @@
 
 namespace {
 
-class MenuScenarioTest : public ::testing::Test {
-protected:
-    void SetUp() override { app_test::FreshGame(); }
-    void TearDown() override { app_test::ClearGame(); }
-    int RunFile(const std::string& name) {
-        out.str("");
-        err.str("");
-        return app::RunScenarioFile(std::string(DEERHUNT_SOURCE_DIR) + "/tests/scenarios/" + name,
-                                    {}, out, err);
-    }
-    std::ostringstream out, err;
-};
+using MenuScenarioTest = app_test::GameTest;
 
 TEST_F(MenuScenarioTest, TheBridgeLeadsIntoTheMenuAndABoughtGunIntoMissionFifteen) {
     EXPECT_EQ(RunFile("bridge_to_mission15.scenario"), app::kScenarioPassed) << err.str();

@@ -29,25 +29,7 @@ namespace {
 
 using app::ScenarioRunner;
 
-class MissionScenarioTest : public ::testing::Test {
-protected:
-    void SetUp() override { app_test::FreshGame(); }
-    void TearDown() override { app_test::ClearGame(); }
-
-    int Run(const std::string& text) {
-        out.str("");
-        err.str("");
-        return ScenarioRunner::Run(text, {}, out, err);
-    }
-    int RunFile(const std::string& name) {
-        out.str("");
-        err.str("");
-        return app::RunScenarioFile(std::string(DEERHUNT_SOURCE_DIR) + "/tests/scenarios/" + name,
-                                    {}, out, err);
-    }
-
-    std::ostringstream out, err;
-};
+using MissionScenarioTest = app_test::GameTest;
 
 TEST_F(MissionScenarioTest, AWonMissionLeadsThroughTheResultsToTheNextMission) {
     ads::Services::Reset();

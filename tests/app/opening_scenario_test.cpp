@@ -18,23 +18,7 @@
 
 namespace {
 
-class OpeningScenarioTest : public ::testing::Test {
-protected:
-    void SetUp() override { app_test::FreshGame(); }
-    void TearDown() override { app_test::ClearGame(); }
-    int RunFile(const std::string& name) {
-        out.str("");
-        err.str("");
-        return app::RunScenarioFile(std::string(DEERHUNT_SOURCE_DIR) + "/tests/scenarios/" + name,
-                                    {}, out, err);
-    }
-    int Run(const std::string& text) {
-        out.str("");
-        err.str("");
-        return app::ScenarioRunner::Run(text, {}, out, err);
-    }
-    std::ostringstream out, err;
-};
+using OpeningScenarioTest = app_test::GameTest;
 
 TEST_F(OpeningScenarioTest, TheOpeningLeadsOnWithOneTouch) {
     EXPECT_EQ(RunFile("opening_to_menu.scenario"), app::kScenarioPassed) << err.str();
