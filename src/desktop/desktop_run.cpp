@@ -8,6 +8,8 @@
 #include "app/scenario.h"
 #include "desktop/advert_overlay.h"
 #include "desktop/front_end.h"
+#include "menu/player_settings.h"
+#include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
@@ -71,9 +73,11 @@ int RunGame(const app::Options& options, const std::function<int()>& headless) {
         engine::Log::Debug("running headless: " + reason);
         return headless();
     }
+    // --windowed or --fullscreen decides for this run; without either the player's setting does.
+    const bool whole =
+        options.windowModeGiven ? options.fullscreen : settings::Get(settings::kFullScreen);
     FrontEnd window;
-    if (!window.Open({options.fullscreen ? WindowMode::Fullscreen : WindowMode::Windowed, 1280, 720,
-                      true})) {
+    if (!window.Open({whole ? WindowMode::Fullscreen : WindowMode::Windowed, 1280, 720, true})) {
         engine::Log::Debug("running headless: the window cannot be opened");
         return headless();
     }
@@ -83,6 +87,10 @@ int RunGame(const app::Options& options, const std::function<int()>& headless) {
     if (options.autoplay) player.emplace(app::AutoplayOptions{options.autoplayMissions});
     const auto betweenFrames = [&player] {
         if (app::StopSignalled()) return true;
+        if (engine::Application::quitRequested()) {
+            engine::Log::Debug("desktop: the game ends at the player's request");
+            return true;
+        }
         if (!player) return false;
         if (AdvertOverlay::Shown()) {
             if (AdvertOverlay::CloseOffered()) {

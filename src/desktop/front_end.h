@@ -16,6 +16,7 @@
 #include "desktop/scene_renderer.h"
 #include "desktop/screen_fit.h"
 #include "desktop/ui_renderer.h"
+#include "desktop/window_controls.h"
 
 namespace desktop {
 
@@ -74,6 +75,7 @@ public:
     int height() const { return height_; }
     SDL_Window* window() const { return window_; }
     const InputMapper& input() const { return input_; }
+    const WindowControls& controls() const { return controls_; }
     const FrameStats& stats() const { return stats_; }
     SceneRenderer& scene() { return *scene_; }
 
@@ -86,6 +88,7 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
     InputMapper input_;
+    WindowControls controls_;
     AudioOutput audio_;
     FrameStats stats_;
     bool videoStarted_ = false;
