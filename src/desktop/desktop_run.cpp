@@ -9,7 +9,6 @@
 #include "desktop/advert_overlay.h"
 #include "desktop/front_end.h"
 #include "menu/player_settings.h"
-#include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
@@ -87,10 +86,6 @@ int RunGame(const app::Options& options, const std::function<int()>& headless) {
     if (options.autoplay) player.emplace(app::AutoplayOptions{options.autoplayMissions});
     const auto betweenFrames = [&player] {
         if (app::StopSignalled()) return true;
-        if (engine::Application::quitRequested()) {
-            engine::Log::Debug("desktop: the game ends at the player's request");
-            return true;
-        }
         if (!player) return false;
         if (AdvertOverlay::Shown()) {
             if (AdvertOverlay::CloseOffered()) {

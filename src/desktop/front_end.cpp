@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "desktop/advert_overlay.h"
+#include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_manager.h"
@@ -220,6 +221,12 @@ int FrontEnd::Run(const std::function<bool()>& stopRequested) {
         }
         if (!PumpEvents()) {
             engine::Log::Debug("desktop: window closed after " + std::to_string(frames) +
+                               " frames");
+            return 0;
+        }
+        // The menu's QUIT ends the game the same way.
+        if (engine::Application::quitRequested()) {
+            engine::Log::Debug("desktop: the player quit after " + std::to_string(frames) +
                                " frames");
             return 0;
         }

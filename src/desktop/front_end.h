@@ -67,8 +67,9 @@ public:
     // What the last Draw put in the back buffer, rows from the top.
     Picture ReadPixels() const;
 
-    // Plays from build index 0 until the window is closed, `stopRequested` says so or no scene
-    // is left. Returns the exit status (1 when there is no scene at build index 0).
+    // Plays from build index 0 until the window is closed, the player quits (the menu's QUIT),
+    // `stopRequested` says so or no scene is left. Returns the exit status (1 when there is no
+    // scene at build index 0).
     int Run(const std::function<bool()>& stopRequested);
 
     int width() const { return width_; }

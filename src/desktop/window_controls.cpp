@@ -69,13 +69,10 @@ void PauseRunningMission() {
 
 void WindowControls::Attach(SDL_Window* window) {
     window_ = window;
-    applied_ = settings::Get(settings::kFullScreen);
+    seen_ = settings::Get(settings::kFullScreen);
+    whole_ = window_ && (SDL_GetWindowFlags(window_) &
+                         (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
     if (window_) SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
-}
-
-bool WindowControls::fullScreen() const {
-    return window_ && (SDL_GetWindowFlags(window_) &
-                       (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
 void WindowControls::ApplyFullScreen(bool whole) {
@@ -85,6 +82,7 @@ void WindowControls::ApplyFullScreen(bool whole) {
                            (whole ? "full screen" : "a window") + ": " + SDL_GetError());
         return;
     }
+    whole_ = whole;
     engine::Log::Debug(whole ? "desktop: full screen" : "desktop: in a window");
 }
 
@@ -97,7 +95,8 @@ bool WindowControls::Handle(const SDL_Event& e) {
     if (IsFullScreenKey(e.key)) {
         const bool whole = !fullScreen();
         ApplyFullScreen(whole);
-        applied_ = whole;
+        seen_ = whole;
+        ownWritePending_ = true;
         engine::Engine::PostInput([whole] { settings::Set(settings::kFullScreen, whole); });
         return true;
     }
@@ -108,10 +107,14 @@ bool WindowControls::Handle(const SDL_Event& e) {
 }
 
 void WindowControls::BeginFrame() {
-    const bool wanted = settings::Get(settings::kFullScreen);
-    if (wanted == applied_) return;
-    applied_ = wanted;
-    ApplyFullScreen(wanted);
+    if (ownWritePending_) {
+        ownWritePending_ = false;
+        return;
+    }
+    const bool stored = settings::Get(settings::kFullScreen);
+    if (stored == seen_) return;
+    seen_ = stored;
+    ApplyFullScreen(stored);
 }
 
 }  // namespace desktop

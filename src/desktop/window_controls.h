@@ -25,14 +25,20 @@ public:
     bool Handle(const SDL_Event& event);
     // Before a frame: a full-screen setting changed since the last frame switches the window.
     void BeginFrame();
-    // Whether the window covers the whole screen now.
-    bool fullScreen() const;
+    // Whether the window covers the whole screen now (as last asked of SDL, which some video
+    // drivers report only later).
+    bool fullScreen() const { return window_ && whole_; }
 
 private:
     void ApplyFullScreen(bool whole);
 
     SDL_Window* window_ = nullptr;
-    bool applied_ = false;  // the setting the window follows now
+    bool whole_ = false;
+    // The stored setting as last seen: a change of it (the settings panel) switches the window
+    // to it. F11's own write reaches the store only with the next frame's input, so the frame
+    // before it does not look.
+    bool seen_ = false;
+    bool ownWritePending_ = false;
 };
 
 }  // namespace desktop
