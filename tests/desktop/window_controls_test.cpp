@@ -13,6 +13,7 @@
 #include "menu/player_settings.h"
 #include "platform/engine/application.h"
 #include "platform/engine/time.h"
+#include "presentation/quick_start.h"
 
 namespace {
 
@@ -226,6 +227,33 @@ TEST_F(WindowControlsTest, WithQuickStartAKeyEndsTheTitleSequence) {
     Push(KeyDown(SDLK_SPACE));
     Frame();
     EXPECT_FALSE(Shown("gameLogo"));
+}
+
+TEST_F(WindowControlsTest, QuickStartsSkipAreaDrawsNothingEvenUnderThePointer) {
+    engine::GameObject* root = engine::GameObject::Create("Screen");
+    auto* backdrop = root->AddComponent<engine::Image>();
+    backdrop->rect = {0, 0, 1280, 720};
+    backdrop->color = {0.2f, 0.4f, 0.6f, 1};
+    engine::Engine::FlushAwake();
+    Frame();
+    const desktop::Picture before = Shot();
+    settings::Set(settings::kQuickStart, true);
+    int presses = 0;
+    quick_start::AddArea(root, [&presses] { ++presses; });
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 640;
+    move.motion.y = 360;
+    SDL_PushEvent(&move);
+    Frame();
+    const desktop::Picture hovered = Shot();
+    for (auto [x, y] : {std::pair{640, 360}, std::pair{20, 20}, std::pair{1200, 700}})
+        EXPECT_TRUE(desktop_test::Near(hovered.At(x, y), before.At(x, y).r, before.At(x, y).g,
+                                       before.At(x, y).b, 2))
+            << x << "," << y << " " << desktop_test::Describe(hovered.At(x, y));
+    PushClick(100, 600);
+    Frame();
+    EXPECT_EQ(presses, 1);
 }
 
 }  // namespace
