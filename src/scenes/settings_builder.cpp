@@ -95,8 +95,12 @@ void ChoiceRow(Row& row, const char* name, const char* text, const char* firstNa
 Button* ChoiceButton(GameObject* parent, const char* name, Rect rect, const char* caption,
                      engine::Color color, std::vector<std::function<void()>> actions) {
     Button* button = MenuButton(parent, name, rect, caption, color, std::move(actions));
+    // The caption keeps to the right of the mark, so the two never meet.
+    constexpr float kMark = 28;
+    engine::Text* text = button->gameObject().GetComponent<engine::Text>();
+    text->rect = {rect.x + kMark, rect.y, rect.width - kMark - 4, rect.height};
     engine::Text* mark = MenuLabel(&button->gameObject(), "Chosen",
-                                   {rect.x + 4, rect.y, 30, rect.height}, "\u2713", 26);
+                                   {rect.x + 4, rect.y, kMark, rect.height}, "\u2713", 26);
     mark->gameObject().SetActive(false);
     return button;
 }
