@@ -1,7 +1,5 @@
 #include "menu/choice_pair.h"
 
-#include "platform/engine/log.h"
-
 namespace {
 
 engine::Color Dim(engine::Color c, float keep) { return {c.r * keep, c.g * keep, c.b * keep, c.a}; }

@@ -5,7 +5,6 @@
 
 #include "hud/controls_card.h"
 #include "menu/player_settings.h"
-#include "platform/engine/log.h"
 
 namespace {
 

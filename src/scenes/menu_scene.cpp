@@ -1,6 +1,8 @@
 #include "scenes/menu_scene.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>

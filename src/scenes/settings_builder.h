@@ -2,6 +2,9 @@
 // The settings panel as the main menu and the mission's pause panel show it: a shade over the
 // whole screen (so nothing under it takes a click) with a box of rows, one per setting, and the
 // CONTROLS and CLOSE buttons along its foot.
+#include <functional>
+#include <vector>
+
 #include "menu/settings_panel.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
