@@ -67,12 +67,14 @@ constexpr OptionInfo kOptions[] = {
      [](Options& o, std::string_view) -> std::optional<CliError> {
          o.headless = false;
          o.fullscreen = false;
+         o.windowModeGiven = true;
          return std::nullopt;
      }},
     {"--fullscreen", "", "play on the whole screen",
      [](Options& o, std::string_view) -> std::optional<CliError> {
          o.headless = false;
          o.fullscreen = true;
+         o.windowModeGiven = true;
          return std::nullopt;
      }},
     {"--seed", "N", "seed of the game's random numbers, 0 to 4294967295 (default 1)",

@@ -22,6 +22,9 @@ struct Options {
     bool version = false;     // --version: print kVersionLine and stop
     bool headless = false;    // --headless: no window even when there is a display
     bool fullscreen = false;  // --fullscreen (else --windowed, the default: 1280x720, resizable)
+    // --windowed or --fullscreen was given (the last one counts for this run); without either
+    // the window opens as the player's full-screen setting says.
+    bool windowModeGiven = false;
     std::uint32_t seed = 1;
     int fps = 60;
     std::string saveDir;                  // empty: progress::DefaultSaveDir()

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "menu/menu_settings.h"
+#include "menu/player_settings.h"
+#include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/progress_store/progress_store.h"
 #include "scenes/build_list.h"
@@ -34,6 +36,8 @@ StartResult StartUp(const Options& options) {
         engine::Log::Debug("progress store: running without the save folder lock: " +
                            FolderLock().message());
     progress::Prefs::Use(progress::SqliteStore::Open(dir));
+    // The player's settings, read once at start: damaged values are reported here.
+    settings::CheckAll();
     scenes::Install();
     // The menu side's switch addresses, read by the bridge and menu builders.
     menu::CurrentSettings().rateSwitchUrl = options.rateSwitchUrl;
@@ -75,6 +79,11 @@ int RunHeadless(const HeadlessOptions& options) {
     while (limit < 0 || frames < limit) {
         if (options.stopRequested && options.stopRequested()) {
             engine::Log::Debug("headless: stopped after " + std::to_string(frames) + " frames");
+            return 0;
+        }
+        if (engine::Application::quitRequested()) {
+            engine::Log::Debug("headless: the player quit after " + std::to_string(frames) +
+                               " frames");
             return 0;
         }
         engine::Engine::Step(dt);

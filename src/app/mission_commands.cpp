@@ -8,6 +8,7 @@
 #include "app/deer_targets.h"
 #include "app/headless.h"
 #include "app/scenario.h"
+#include "app/screen_commands.h"
 #include "mission/mission_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics.h"
@@ -159,6 +160,7 @@ void Zoom(const Args& a, ScenarioContext& ctx) {
 }  // namespace
 
 void RegisterMissionCommands() {
+    RegisterScreenCommands();
     ScenarioRunner::AddCommand("shoot", 2, 2, Shoot, CheckDeer);
     ScenarioRunner::AddCommand("scope", 1, 1, Scope, CheckScope);
     ScenarioRunner::AddCommand("zoom", 1, 1, Zoom, CheckZoom);

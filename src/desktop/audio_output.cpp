@@ -155,7 +155,7 @@ void AudioOutput::Update() {
                 Mix_Pause(channel);
             } else if (source->isPlaying()) {
                 Mix_Resume(channel);
-                SetVolume(channel, source->volume, source->mute);
+                SetVolume(channel, source->mixedVolume(), source->mute);
             } else {
                 keep = false;  // stopped, hidden or over
             }

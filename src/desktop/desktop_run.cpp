@@ -8,6 +8,7 @@
 #include "app/scenario.h"
 #include "desktop/advert_overlay.h"
 #include "desktop/front_end.h"
+#include "menu/player_settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
@@ -71,9 +72,11 @@ int RunGame(const app::Options& options, const std::function<int()>& headless) {
         engine::Log::Debug("running headless: " + reason);
         return headless();
     }
+    // --windowed or --fullscreen decides for this run; without either the player's setting does.
+    const bool whole =
+        options.windowModeGiven ? options.fullscreen : settings::Get(settings::kFullScreen);
     FrontEnd window;
-    if (!window.Open({options.fullscreen ? WindowMode::Fullscreen : WindowMode::Windowed, 1280, 720,
-                      true})) {
+    if (!window.Open({whole ? WindowMode::Fullscreen : WindowMode::Windowed, 1280, 720, true})) {
         engine::Log::Debug("running headless: the window cannot be opened");
         return headless();
     }

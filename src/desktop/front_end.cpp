@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "desktop/advert_overlay.h"
+#include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_manager.h"
@@ -72,6 +73,7 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
         Close();
         return false;
     }
+    controls_.Attach(window_);
     if (options.mode != WindowMode::Offscreen && SDL_GL_SetSwapInterval(1) != 0)
         engine::Log::Debug("desktop: no vertical sync, frames are paced by the clock");
     UpdateSize();
@@ -98,6 +100,7 @@ void FrontEnd::Close() {
         context_ = nullptr;
     }
     if (window_) {
+        controls_.Attach(nullptr);
         SDL_DestroyWindow(window_);
         window_ = nullptr;
     }
@@ -122,6 +125,7 @@ void FrontEnd::HandleEvent(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                           event.window.event == SDL_WINDOWEVENT_RESIZED))
         UpdateSize();
+    if (controls_.Handle(event)) return;
     input_.Handle(event);
 }
 
@@ -131,7 +135,10 @@ bool FrontEnd::PumpEvents() {
     return !input_.quitRequested();
 }
 
-void FrontEnd::BeginFrame(float realDt) { input_.BeginFrame(realDt); }
+void FrontEnd::BeginFrame(float realDt) {
+    controls_.BeginFrame();
+    input_.BeginFrame(realDt);
+}
 
 void FrontEnd::AfterStep() { audio_.Update(); }
 
@@ -214,6 +221,12 @@ int FrontEnd::Run(const std::function<bool()>& stopRequested) {
         }
         if (!PumpEvents()) {
             engine::Log::Debug("desktop: window closed after " + std::to_string(frames) +
+                               " frames");
+            return 0;
+        }
+        // The menu's QUIT ends the game the same way.
+        if (engine::Application::quitRequested()) {
+            engine::Log::Debug("desktop: the player quit after " + std::to_string(frames) +
                                " frames");
             return 0;
         }

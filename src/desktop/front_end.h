@@ -16,6 +16,7 @@
 #include "desktop/scene_renderer.h"
 #include "desktop/screen_fit.h"
 #include "desktop/ui_renderer.h"
+#include "desktop/window_controls.h"
 
 namespace desktop {
 
@@ -66,14 +67,16 @@ public:
     // What the last Draw put in the back buffer, rows from the top.
     Picture ReadPixels() const;
 
-    // Plays from build index 0 until the window is closed, `stopRequested` says so or no scene
-    // is left. Returns the exit status (1 when there is no scene at build index 0).
+    // Plays from build index 0 until the window is closed, the player quits (the menu's QUIT),
+    // `stopRequested` says so or no scene is left. Returns the exit status (1 when there is no
+    // scene at build index 0).
     int Run(const std::function<bool()>& stopRequested);
 
     int width() const { return width_; }
     int height() const { return height_; }
     SDL_Window* window() const { return window_; }
     const InputMapper& input() const { return input_; }
+    const WindowControls& controls() const { return controls_; }
     const FrameStats& stats() const { return stats_; }
     SceneRenderer& scene() { return *scene_; }
 
@@ -86,6 +89,7 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
     InputMapper input_;
+    WindowControls controls_;
     AudioOutput audio_;
     FrameStats stats_;
     bool videoStarted_ = false;

@@ -33,6 +33,7 @@ constexpr std::array kKeywords{
     Keyword{"card_", SpriteKind::Backdrop, kPlain},
     Keyword{"loading_bar", SpriteKind::Plate, {0.35f, 0.70f, 0.30f, 1}},
     Keyword{"loading", SpriteKind::Backdrop, kPlain},
+    Keyword{"gun_", SpriteKind::Rifle, kPlain},  // a gun card's picture, "gun_" and its name
     Keyword{"sprinkle", SpriteKind::Flame, kPlain},
     Keyword{"flame", SpriteKind::Flame, kPlain},
     Keyword{"fire", SpriteKind::Flame, kPlain},

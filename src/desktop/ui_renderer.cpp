@@ -225,6 +225,8 @@ void UiRenderer::DrawButton(const engine::Button& button, const ScreenFit& fit,
     if (HasOwn(button, false)) {
         // A sprite button: its image is the plate, the state is a veil of the plate's shape.
         const auto* image = button.gameObject().GetComponent<engine::Image>();
+        // A fully clear plate (a catch-all area over the screen) shows no state either.
+        if (image->color.a <= 0) return;
         const bool round = LookOfSprite(image->sprite).kind == SpriteKind::Disc;
         const float radius = round ? std::min(r.width, r.height) / 2 : 8 * fit.scale;
         switch (look) {

@@ -56,36 +56,42 @@ bool ButtonControll::BuyWithCoins(std::string_view key, int price) {
     return true;
 }
 
-void ButtonControll::PurchaseGun1ByCoinsPackOne() { BuyWithCoins(keys::kGunOneBuyed, kRiflePrice); }
-
-void ButtonControll::PurchaseGun2ByCoinsPackTwo() {
-    BuyWithCoins(keys::kGunTwoBuyed, kDragnovPrice);
+void ButtonControll::Purchase(std::string_view key, int price) {
+    if (BuyWithCoins(key, price) || keys::IsFlagSet(key)) return;
+    TooFewCoins();
 }
+
+void ButtonControll::TooFewCoins() {
+    menu::SetShown(YouDontHaveCoins, kName, "YouDontHaveCoins", true);
+    Log::Debug("you dont have enough coins");
+}
+
+void ButtonControll::PurchaseGun1ByCoinsPackOne() { Purchase(keys::kGunOneBuyed, kRiflePrice); }
+
+void ButtonControll::PurchaseGun2ByCoinsPackTwo() { Purchase(keys::kGunTwoBuyed, kDragnovPrice); }
 
 void ButtonControll::PurchaseGun3ByCoinsPackThree() {
     Log::Debug("Gun 3 Purchased by coins 700");
-    BuyWithCoins(keys::kGunThreeBuyed, kHawkPrice);
+    Purchase(keys::kGunThreeBuyed, kHawkPrice);
 }
 
-void ButtonControll::PurchaseGun4ByCoinsPackFour() {
-    BuyWithCoins(keys::kGunFourBuyed, kMk14Price);
-}
+void ButtonControll::PurchaseGun4ByCoinsPackFour() { Purchase(keys::kGunFourBuyed, kMk14Price); }
 
-void ButtonControll::PurchaseGun5ByCoinsPackFive() {
-    BuyWithCoins(keys::kGunFiveBuyed, kMiniGunPrice);
-}
+void ButtonControll::PurchaseGun5ByCoinsPackFive() { Purchase(keys::kGunFiveBuyed, kMiniGunPrice); }
 
 void ButtonControll::PurchaseAllGunsByCoins() {
-    if (!BuyWithCoins(keys::kAllGun, kAllGunsPrice)) return;
+    if (!BuyWithCoins(keys::kAllGun, kAllGunsPrice)) {
+        if (!keys::IsFlagSet(keys::kAllGun)) TooFewCoins();
+        return;
+    }
     for (std::string_view owned : keys::kGunBuyedKeys) Prefs::SetString(owned, keys::kTrue);
 }
 
-void ButtonControll::RemoveadsByCoins() { BuyWithCoins(keys::kNoAds, kRemoveAdsPrice); }
+void ButtonControll::RemoveadsByCoins() { Purchase(keys::kNoAds, kRemoveAdsPrice); }
 
 void ButtonControll::BuySlowMo() {
     if (Prefs::GetInt(keys::kDeerTotalCoin, 0) < kSlowMoPrice) {
-        menu::SetShown(YouDontHaveCoins, kName, "YouDontHaveCoins", true);
-        Log::Debug("you dont have enough coins");
+        TooFewCoins();
         return;
     }
     Prefs::SetInt(keys::kSlowSpeed, Prefs::GetInt(keys::kSlowSpeed, 0) + kSlowMoCharges);

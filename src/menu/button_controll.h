@@ -75,5 +75,9 @@ public:
     static bool BuyWithCoins(std::string_view key, int price);
 
 private:
+    // BuyWithCoins, and when the balance is short of the price (and the flag not set yet) the
+    // too-few-coins panel, as the slow-motion purchase shows it.
+    void Purchase(std::string_view key, int price);
+    void TooFewCoins();
     void ShowRateUsPromptWhenDue();
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "menu/menu_common.h"
+#include "mission/mission_data.h"
 #include "mission/progress_keys.h"
 #include "platform/engine/log.h"
 #include "platform/engine/ui.h"
@@ -11,7 +12,10 @@
 using engine::Log;
 using progress::Prefs;
 
-void LevelSelectScript::Start() { processLevels(); }
+void LevelSelectScript::Start() {
+    processLevels();
+    ShowMissionFigures();
+}
 
 void LevelSelectScript::SetLock(std::size_t index, bool locked) {
     engine::GameObject* button = index < levels.size() ? levels[index].get() : nullptr;
@@ -39,6 +43,18 @@ void LevelSelectScript::processLevels() {
             SetLock(static_cast<std::size_t>(base + i), false);
             setButtons(i, base);
         }
+        // A locked button answers a press with the reason it is locked.
+        for (std::int32_t i = std::max(last + 1, 0); i < kButtonsPerWorld; ++i) {
+            const auto index = static_cast<std::size_t>(base + i);
+            engine::GameObject* object = index < levels.size() ? levels[index].get() : nullptr;
+            engine::Button* button = object ? object->GetComponent<engine::Button>() : nullptr;
+            if (!button) continue;
+            engine::Ref<LevelSelectScript> self(this);
+            const std::int32_t mission = base + i + 1;
+            button->AddListener([self, mission] {
+                if (self) self->lockedLevel(mission);
+            });
+        }
     }
 }
 
@@ -65,4 +81,56 @@ void LevelSelectScript::loadLevel(std::int32_t mission) {
 
 void LevelSelectScript::ActiveStorePanel() {
     menu::SetShown(Storepanel, "LevelSelectScript", "Storepanel", true);
+}
+
+void LevelSelectScript::lockedLevel(std::int32_t mission) {
+    if (!lockedNote) {
+        Log::Error("LevelSelectScript: lockedNote is not set");
+        return;
+    }
+    lockedNote->text = LockedText(mission);
+    lockedNote->gameObject().SetActive(true);
+    StartCoroutine(HideLockedNote(++notesShown_));
+}
+
+engine::Routine LevelSelectScript::HideLockedNote(int shown) {
+    co_await engine::WaitForSecondsRealtime(kLockedNoteSeconds);
+    if (shown == notesShown_ && lockedNote) lockedNote->gameObject().SetActive(false);
+}
+
+std::string LevelSelectScript::LockedText(std::int32_t mission) {
+    if ((mission - 1) % kButtonsPerWorld == 0)
+        return "Mission " + std::to_string(mission) + " is locked";
+    return "Win mission " + std::to_string(mission - 1) + " first";
+}
+
+std::string LevelSelectScript::TimeLimitText(float seconds) {
+    const int whole = std::max(0, static_cast<int>(seconds));
+    const int rest = whole % 60;
+    return std::to_string(whole / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+
+void LevelSelectScript::ShowMissionFigures() {
+    const std::int32_t counts[kWorlds] = {levelsCompleted, secondworldlevelcompleted,
+                                          thirdworldlevelcompleted};
+    for (std::size_t index = 0; index < levels.size(); ++index) {
+        engine::GameObject* button = levels[index].get();
+        if (!button) continue;
+        const auto i = static_cast<std::int32_t>(index % kButtonsPerWorld);
+        const std::int32_t count = counts[std::min<std::size_t>(index / kButtonsPerWorld, 2)];
+        const bool open = i <= count;
+        const bool won = i < count;
+        if (engine::GameObject* tick = button->FindChild("Tick")) tick->SetActive(won);
+        const std::size_t row = std::min<std::size_t>(index, MissionData::kMissionCount - 1);
+        if (engine::GameObject* deer = button->FindChild("Deer")) {
+            deer->SetActive(open);
+            if (auto* text = deer->GetComponent<engine::Text>())
+                text->text = std::to_string(MissionData::kTargetHunts[row]) + " DEER";
+        }
+        if (engine::GameObject* time = button->FindChild("Time")) {
+            time->SetActive(open);
+            if (auto* text = time->GetComponent<engine::Text>())
+                text->text = "TIME " + TimeLimitText(MissionData::kMissionTimes[row]);
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include "platform/engine/link_opener.h"
 #include "platform/engine/time.h"
 #include "platform/progress_store/prefs.h"
+#include "presentation/quick_start.h"
 
 using progress::Prefs;
 
@@ -31,10 +32,26 @@ std::optional<std::string_view> loadnextscene::FlagFor(std::string_view body) {
 engine::Routine loadnextscene::CheckRateSwitch() {
     request_ = menu::StartSwitchRequest(kName, switchUrl, requestTimeoutSeconds);
     co_await menu::SwitchAnswered(request_);
-    const std::string body = menu::SwitchBody(request_);
+    // An error page is read like any other answer: text the bridge does not know leaves the flag
+    // as it is, and only a request with no answer at all counts as an empty body.
+    const std::string body = menu::AnswerBody(request_);
     request_.reset();
     if (auto flag = FlagFor(body)) Prefs::SetString(keys::kCanShowRateUs, *flag);
+    // Quick start: a click ends the wait. The area lies on the loading screen, under the rate
+    // button, which stays pressable.
+    if (quick_start::On() && loadingSceen) {
+        engine::Ref<loadnextscene> self(this);
+        quick_start::AddArea(loadingSceen.get(), [self] {
+            if (self) self->EndWait();
+        });
+    }
     co_await engine::WaitForSeconds(kMenuDelay);
+    EndWait();
+}
+
+void loadnextscene::EndWait() {
+    if (leaving_) return;
+    leaving_ = true;
     menu::SetShown(loadingSceen, kName, "loadingSceen", true);
     engine::SceneManager::LoadScene(kMenuIndex);
 }

@@ -35,6 +35,9 @@ public:
 
     // Button handler: grants the dragnov and opens the store page.
     void RateUs();
+    // After the answer: shows the loading screen and loads the menu (the end of the wait, or
+    // quick start's click); once only.
+    void EndWait();
 
     // The flag the answer `body` writes: "true" for exactly "true", "false" for exactly "false"
     // or an empty body (a failed request); nothing for any other text, which leaves the stored
@@ -43,4 +46,5 @@ public:
 
 private:
     std::shared_ptr<engine::WebRequest> request_;
+    bool leaving_ = false;
 };

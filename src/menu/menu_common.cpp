@@ -46,4 +46,9 @@ std::string SwitchBody(const std::shared_ptr<engine::WebRequest>& request) {
     return request && request->ok() ? request->body() : std::string();
 }
 
+std::string AnswerBody(const std::shared_ptr<engine::WebRequest>& request) {
+    if (!request) return {};
+    return request->ok() ? request->body() : request->errorBody();
+}
+
 }  // namespace menu

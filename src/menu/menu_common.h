@@ -33,5 +33,9 @@ engine::WaitUntil SwitchAnswered(std::shared_ptr<engine::WebRequest> request);
 
 // The body of a finished switch request; "" for a failed one or for none at all.
 std::string SwitchBody(const std::shared_ptr<engine::WebRequest>& request);
+// The text the server answered with, whatever the answer's status: the body of a good answer or
+// the page of an error status (a 404 page); "" only when no answer came at all (no address, no
+// connection, a time-out, a body over the size limit).
+std::string AnswerBody(const std::shared_ptr<engine::WebRequest>& request);
 
 }  // namespace menu

@@ -89,8 +89,10 @@ void MissionManager::Start() {
 }
 
 void MissionManager::Update() {
-    // Kills, purchases and rewarded videos all change the balance; the label follows it.
+    // Kills, purchases and rewarded videos all change the balance; the label follows it, and
+    // the slow-motion label follows the stored charges in the same way.
     if (Prefs::GetInt(keys::kDeerTotalCoin, 0) != shownCoins_) RefreshCoins();
+    if (Prefs::GetInt(keys::kSlowSpeed, 0) != shownCharges_) totalslowmotion();
     if (gameOver || engine::Time::timeScale != 1.0f) return;
     missionTime -= engine::Time::deltaTime;
     SetLabel(missionTimeText, "missionTimeText", RunningClockText(missionTime));
@@ -149,11 +151,12 @@ void MissionManager::EnemyGotShot(engine::GameObject* enemy, bool headShot) {
 void MissionManager::counttotaluserachivement() { Prefs::AddInt(keys::kDeerTotalHunt, 1); }
 
 void MissionManager::totalslowmotion() {
-    SetLabel(slomotext, "slomotext", std::to_string(Prefs::GetInt(keys::kSlowSpeed, 0)));
+    shownCharges_ = Prefs::GetInt(keys::kSlowSpeed, 0);
+    SetLabel(slomotext, "slomotext", std::to_string(shownCharges_));
 }
 
 void MissionManager::functionkanaamkyarakhon() {
-    // The label shows the charges from before this use until the next refresh.
+    // The label shows the charges from before this use until the next frame's refresh.
     totalslowmotion();
     const int charges = Prefs::GetInt(keys::kSlowSpeed, 0);
     if (charges <= 0) return;

@@ -52,7 +52,7 @@ public:
     void Awake() override;
     // Fills the HUD and starts the spawning.
     void Start() override;
-    // The mission clock, and the coin label whenever the balance has changed.
+    // The mission clock, and the coin and slow-motion labels whenever their stored values change.
     void Update() override;
 
     // Starts the spawning unless `gameOver` is set.
@@ -87,5 +87,6 @@ private:
     void RefreshCoins();
 
     std::set<std::string> missingLabels_;
-    int shownCoins_ = 0;  // the balance `Cointext` shows
+    int shownCoins_ = 0;    // the balance `Cointext` shows
+    int shownCharges_ = 0;  // the slow-motion charges `slomotext` shows
 };

@@ -64,6 +64,16 @@ inline constexpr std::string_view kRateUsRemoveAds = "RateUsRemoveAds";
 inline constexpr std::string_view kMusicOff = "MusicOff";
 inline constexpr std::string_view kIsRateUsShowing = "isRateUsShowing";
 
+// The player's settings (see menu/player_settings.h for their ranges and defaults). Integers:
+// the mouse's sensitivity in percent of the standard feel, the master and effects volumes in
+// percent. Flags: invert the mouse's vertical aim, play on the whole screen, quick start.
+inline constexpr std::string_view kSettingsMouseSensitivity = "SettingsMouseSensitivity";
+inline constexpr std::string_view kSettingsInvertY = "SettingsInvertY";
+inline constexpr std::string_view kSettingsMasterVolume = "SettingsMasterVolume";
+inline constexpr std::string_view kSettingsEffectsVolume = "SettingsEffectsVolume";
+inline constexpr std::string_view kSettingsFullScreen = "SettingsFullScreen";
+inline constexpr std::string_view kSettingsQuickStart = "SettingsQuickStart";
+
 // Number of gun slots; slot 0 is the starting gun.
 inline constexpr int kGunCount = 6;
 

@@ -2,6 +2,7 @@
 
 #include "platform/engine/ui.h"
 #include "presentation/intro_common.h"
+#include "presentation/quick_start.h"
 
 using engine::WaitForSeconds;
 
@@ -24,6 +25,8 @@ void ScaleTo(const engine::Ref<engine::GameObject>& object, engine::Vec3 to, twe
 void CompanyName::Awake() {
     mylogosource = GetComponent<engine::AudioSource>();
     if (!mylogosource) kOwner.Missing("sound source on " + gameObject().Path());
+    // With quick start the touch that starts the title is taken from the first frame on.
+    if (quick_start::On() && TouchScreenbtn) TouchScreenbtn->SetActive(true);
     StartCoroutine(Splash());
 }
 

@@ -14,7 +14,7 @@ void Gameoverloading_panel::Start() {
 }
 
 engine::Routine Gameoverloading_panel::Barfilling() {
-    return loading::FillThenSwitch(rifleImage, loadvel, kPanel);
+    return loading::FillThenSwitch(rifleImage, loadvel, kPanel, &gameObject());
 }
 
 engine::Routine Gameoverloading_panel::MovingDots() {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ads/ad_manager.h"
+#include "presentation/quick_start.h"
 
 namespace loading {
 
@@ -70,8 +71,15 @@ void ResetBar(const engine::Ref<engine::Image>& bar) {
     if (bar) bar->SetFillAmount(0);
 }
 
-engine::Routine FillThenSwitch(engine::Ref<engine::Image> image, int buildIndex, Panel panel) {
+engine::Routine FillThenSwitch(engine::Ref<engine::Image> image, int buildIndex, Panel panel,
+                               engine::Ref<engine::GameObject> screen) {
     std::shared_ptr<engine::AsyncOperation> load = RequestHeld(buildIndex, panel);
+    if (load && screen && quick_start::On()) {
+        std::weak_ptr<engine::AsyncOperation> held = load;
+        quick_start::AddArea(screen.get(), [held] {
+            if (auto let = held.lock()) let->allowSceneActivation = true;
+        });
+    }
     Bar bar(std::move(image), panel);
     while (bar.fill() < 1) {
         bar.Add(kFillStep);

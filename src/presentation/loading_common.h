@@ -37,8 +37,10 @@ void ResetBar(const engine::Ref<engine::Image>& bar);
 // Requests scene `buildIndex` in the background with the switch held, fills `bar` by kFillStep
 // every kFillPeriod until it reads 1, then lets the scene in and waits for it. A target that is
 // not in the build is replaced by the main menu (one error line); without a bar image the same
-// timing runs unseen.
-engine::Routine FillThenSwitch(engine::Ref<engine::Image> bar, int buildIndex, Panel panel);
+// timing runs unseen. With quick start on, a skip area over `screen` (the loading panel) lets
+// the scene in at the first click, as soon as it is loaded.
+engine::Routine FillThenSwitch(engine::Ref<engine::Image> bar, int buildIndex, Panel panel,
+                               engine::Ref<engine::GameObject> screen = {});
 
 // Waits `period` seconds of game time, shows the next of kDotsTexts, and repeats for as long as
 // the panel lives. The label keeps its own text until the first wait is over.

@@ -13,7 +13,7 @@ void LoadingManager::Start() {
 }
 
 engine::Routine LoadingManager::startFill() {
-    return loading::FillThenSwitch(rifleImage, kTargetScene, kPanel);
+    return loading::FillThenSwitch(rifleImage, kTargetScene, kPanel, &gameObject());
 }
 
 engine::Routine LoadingManager::startDots() {

@@ -3,6 +3,7 @@
 #include "platform/engine/time.h"
 #include "platform/tween/tween.h"
 #include "presentation/intro_common.h"
+#include "presentation/quick_start.h"
 
 using engine::WaitForSeconds;
 
@@ -22,7 +23,25 @@ void LogoAniamtion::Awake() {
     if (!speaker) kOwner.Missing("sound source on " + gameObject().Path());
 }
 
-void LogoAniamtion::Start() { StartCoroutine(TitleSequence()); }
+void LogoAniamtion::Start() {
+    StartCoroutine(TitleSequence());
+    if (quick_start::On()) {
+        engine::Ref<LogoAniamtion> self(this);
+        skipArea_ = quick_start::AddArea(&gameObject(), [self] {
+            if (self) self->EndTitleWait();
+        });
+    }
+}
+
+void LogoAniamtion::EndTitleWait() {
+    StopAllCoroutines();
+    if (slowed_) {
+        slowed_ = false;
+        engine::Time::timeScale = 1;
+    }
+    if (skipArea_) skipArea_->SetActive(false);
+    intro::Show(Loadpanel, true, kOwner, "Loadpanel");
+}
 
 void LogoAniamtion::Play(const engine::ClipRef& clip, const char* setting) {
     intro::PlayOnce(speaker, clip, kOwner, setting);
@@ -69,6 +88,8 @@ engine::Routine LogoAniamtion::TitleSequence() {
     Play(star_Sound, "star_Sound");
     co_await WaitForSeconds(2.5f);
 
+    // The load panel's own skip area takes the clicks from here on.
+    if (skipArea_) skipArea_->SetActive(false);
     intro::Show(Loadpanel, true, kOwner, "Loadpanel");
 }
 

@@ -43,10 +43,13 @@ public:
     // The slow-down never outlives the sequence: hiding or removing the group mid-way gives the
     // game its normal clock back.
     void OnDisable() override;
+    // Quick start's click: the sequence ends at once with the load panel, at normal speed.
+    void EndTitleWait();
 
 private:
     void Play(const engine::ClipRef& clip, const char* setting);
 
     engine::Ref<engine::AudioSource> speaker;
     bool slowed_ = false;  // the slow-down is on and this sequence owes the clock its speed
+    engine::Ref<engine::GameObject> skipArea_;  // quick start's, while the sequence runs
 };

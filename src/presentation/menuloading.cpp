@@ -14,7 +14,7 @@ void Menuloading::Start() {
 }
 
 engine::Routine Menuloading::gunfilling() {
-    return loading::FillThenSwitch(rifleImage, loadvel, kPanel);
+    return loading::FillThenSwitch(rifleImage, loadvel, kPanel, &gameObject());
 }
 
 engine::Routine Menuloading::MovingDots() {

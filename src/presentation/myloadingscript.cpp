@@ -13,7 +13,7 @@ void myloadingscript::Start() {
 }
 
 engine::Routine myloadingscript::startFill() {
-    return loading::FillThenSwitch(rifleImage, kTargetScene, kPanel);
+    return loading::FillThenSwitch(rifleImage, kTargetScene, kPanel, &gameObject());
 }
 
 engine::Routine myloadingscript::startDots() {

@@ -1,5 +1,8 @@
 #include "scenes/build_list.h"
 
+#include <utility>
+
+#include "menu/player_settings.h"
 #include "platform/engine/engine.h"
 #include "scenes/bridge_scene.h"
 #include "scenes/intro_scene.h"
@@ -21,6 +24,16 @@ std::vector<engine::SceneEntry> BuildList() {
             {kResultsIndex, kResultsName, BuildResultsScene}};
 }
 
-void Install() { engine::SceneManager::SetBuildList(BuildList()); }
+void Install() {
+    std::vector<engine::SceneEntry> list = BuildList();
+    // Every scene starts with the player's audio mix, whatever the store held before (a
+    // scenario may have set it, a test may have put in another store).
+    for (engine::SceneEntry& entry : list)
+        entry.build = [build = std::move(entry.build)] {
+            settings::ApplyAudio();
+            if (build) build();
+        };
+    engine::SceneManager::SetBuildList(std::move(list));
+}
 
 }  // namespace scenes

@@ -1,6 +1,8 @@
 #include "scenes/menu_scene.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include "ads/ad_manager.h"
 #include "menu/button_controll.h"
 #include "menu/call_rate_us_func.h"
+#include "menu/choice_pair.h"
 #include "menu/coin_handler.h"
 #include "menu/get_free_gun.h"
 #include "menu/level_select_script.h"
@@ -17,7 +20,10 @@
 #include "menu/my_gun_handler.h"
 #include "menu/my_menuanimationsound.h"
 #include "menu/playbackground.h"
+#include "menu/player_settings.h"
+#include "menu/quit_game.h"
 #include "menu/rate_us_to_get_rid_ads.h"
+#include "menu/settings_panel.h"
 #include "menu/sound_off.h"
 #include "menu/special_offer.h"
 #include "mission/progress_keys.h"
@@ -26,8 +32,11 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/renderer.h"
 #include "platform/progress_store/prefs.h"
+#include "platform/sniper_kit/gun.h"
+#include "platform/sniper_kit/gun_handler.h"
 #include "presentation/menuloading.h"
 #include "scenes/menu_widgets.h"
+#include "scenes/settings_builder.h"
 #include "scenes/ui_builders.h"
 
 namespace scenes {
@@ -41,7 +50,7 @@ using engine::Ref;
 Rect MissionButtonRect(int k) {
     return {140.0f + 210.0f * static_cast<float>(k % 5), k < 5 ? 190.0f : 370.0f, 180, 140};
 }
-Rect GunCardRect(int slot) { return {30.0f + 205.0f * static_cast<float>(slot), 130, 195, 260}; }
+Rect GunCardRect(int slot) { return {30.0f + 205.0f * static_cast<float>(slot), 110, 195, 285}; }
 Rect HuntButtonRect(int slot) { return {30.0f + 205.0f * static_cast<float>(slot), 405, 195, 70}; }
 
 namespace {
@@ -51,6 +60,8 @@ using namespace menu_look;
 constexpr Rect kPopupRect{390, 190, 500, 300};
 constexpr Rect kPromptRect{340, 150, 600, 420};
 constexpr Color kShade{0, 0, 0, 0.55f};
+constexpr Color kTick{0.45f, 0.9f, 0.35f, 1};
+constexpr Color kGold{0.98f, 0.78f, 0.25f, 1};
 // The light over each world's picture: a green summer, a russet autumn, a snowy winter.
 constexpr std::array<Color, 3> kWorldTints = {
     {{1, 1, 1, 1}, {1.15f, 0.85f, 0.7f, 1}, {1.2f, 1.3f, 1.45f, 1}}};
@@ -94,19 +105,63 @@ constexpr std::array<World, 3> kWorlds = {
      {"ReinDeerWorld", "REINDEER", "missions 21-30", "reinDeerLevelPanel", "REINDEER",
       "ReinDeerLock"}}};
 
-// Shows each gun card's price, or that the gun is owned, whenever the gun panel is shown and
-// after every purchase.
-class GunCardLabels : public engine::Component {
+// The sprite of a gun's picture on its card: "gun_" and the gun's name, as "gun_mini_gun".
+std::string GunSprite(int slot) {
+    std::string name = sniper::Gun::Preset(slot).gunName;
+    for (char& c : name)
+        if (c == ' ') c = '_';
+    return "gun_" + name;
+}
+
+// Seconds as a card shows them: "0.8 s", "1 s".
+std::string SecondsText(float seconds) {
+    std::string text = std::to_string(static_cast<int>(std::lround(seconds * 10)) / 10.0);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text + " s";
+}
+
+std::string DegreesText(float degrees) {
+    return std::to_string(static_cast<int>(std::lround(degrees))) + "\u00b0";
+}
+
+// The gun panel's labels, kept up to date every frame while the panel is shown, however it was
+// reached (the ARMOURY button, a mission picked in the level select, a purchase): the coin
+// labels, each card's price or OWNED, the CARRIED mark of the gun the next mission is played
+// with, and the one-time offers, which read OWNED and take no press once bought.
+class ShopLabels : public engine::Component {
 public:
     std::array<Ref<engine::Text>, 6> status;
+    std::array<Ref<GameObject>, 6> carried;
+    Ref<MyGunHandler> armoury;
+    Ref<CoinHandler> coins;
+    struct OneTimeOffer {
+        Ref<engine::Button> button;
+        std::string onSale;  // its caption while it can be bought
+        std::string owned;   // and once it is
+        std::function<bool()> bought;
+    };
+    std::vector<OneTimeOffer> offers;
 
     void OnEnable() override { Refresh(); }
+    void Update() override { Refresh(); }
     void Refresh() {
+        if (armoury) armoury->usercoin();
+        if (coins) coins->refreshCoinTexts();
+        const int carriedSlot = sniper::GunHandler::CarriedSlotFromFlags();
         for (int slot = 0; slot < 6; ++slot) {
+            if (carried[slot]) carried[slot]->SetActive(slot == carriedSlot);
             if (!status[slot]) continue;
             const bool owned = slot == 0 || keys::IsFlagSet(keys::GunBuyedKey(slot), keys::kFalse);
             status[slot]->text =
                 owned ? std::string("OWNED") : std::to_string(kGunCards[slot].price) + " coins";
+        }
+        for (OneTimeOffer& offer : offers) {
+            if (!offer.button || !offer.bought) continue;
+            const bool bought = offer.bought();
+            offer.button->interactable = !bought;
+            if (auto* caption = offer.button->gameObject().GetComponent<engine::Text>())
+                caption->text = bought ? offer.owned : offer.onSale;
         }
     }
 };
@@ -117,7 +172,9 @@ struct Late {
     std::array<Ref<GameObject>, 3> worldPanels;
     Ref<GameObject> store;
     Ref<GameObject> allGunsPopup;
-    Ref<GunCardLabels> cards;
+    Ref<ShopLabels> cards;
+    Ref<SettingsPanel> settings;
+    Ref<QuitGame> quit;
 };
 
 // What the builder's steps hand on to the next.
@@ -130,7 +187,7 @@ struct Menu {
     MyMenuanimationsound* sounds = nullptr;
     LevelSelectScript* levels = nullptr;
     GameObject* store = nullptr;
-    GunCardLabels* cards = nullptr;
+    ShopLabels* cards = nullptr;
     rateUsToGetRidAds* reward = nullptr;
     CallRateUsFunc* lone = nullptr;
 };
@@ -174,6 +231,7 @@ void BuildControllers(Menu& m) {
     music->clip = engine::MakeClip("MenuMusic", 60);
     music->loop = true;
     music->playOnAwake = true;
+    music->music = true;
     musicObject->AddComponent<SoundOFf>()->Clip = music;
     m.controller->speakers = {music, buttonSource};
 
@@ -219,25 +277,40 @@ void BuildMainScreen(Menu& m) {
         MenuButton(m.root, links[i].name, {60.0f + 240.0f * static_cast<float>(i), 620, 200, 70},
                    links[i].caption, kMoss, {click, links[i].action});
 
+    // The settings and the way out, under the armoury.
+    MenuButton(m.root, "Settings", {100, 520, 240, 70}, "SETTINGS", kWood,
+               {click, [late = m.late] {
+                    if (late->settings) late->settings->Open();
+                }});
+    MenuButton(m.root, "Quit", {380, 520, 160, 70}, "QUIT", kRust, {click, [late = m.late] {
+                                                                        if (late->quit)
+                                                                            late->quit->Quit();
+                                                                    }});
+
     // The volume slider with the music buttons, shown and hidden by the opening and closing
-    // clips of the volume animation.
+    // clips of the volume animation. The slider is the master volume of the player's settings,
+    // kept in the progress store; the music button in force is shown chosen.
     GameObject* volume = GameObject::Create("VolumePanel", m.root);
     auto* slider = GameObject::Create("VolumeSlider", volume)->AddComponent<engine::Slider>();
     slider->rect = {560, 520, 320, 50};
-    slider->SetValueWithoutNotify(1);
-    Ref<ButtonControll> controller(m.controller);
-    slider->AddListener([controller](float v) {
-        if (controller) controller->OnVolumeChnage(v);
+    slider->SetValueWithoutNotify(static_cast<float>(settings::Get(settings::kMasterVolume)) /
+                                  100.0f);
+    slider->AddListener([](float v) {
+        settings::Set(settings::kMasterVolume, static_cast<int>(std::lround(v * 100.0f)));
     });
     auto* music = m.root->FindChild("Music");
     auto* background = music->AddComponent<playbackground>();
     background->mysource = music->GetComponent<engine::AudioSource>();
     background->myaudio = background->mysource->clip;
-    MenuButton(volume, "MusicOn", {900, 520, 160, 50}, "MUSIC ON", kMoss,
-               {[] { progress::Prefs::SetString(keys::kMusicOff, keys::kFalse); },
-                Bind(background, &playbackground::Letsplay)});
-    MenuButton(volume, "MusicOff", {1080, 520, 160, 50}, "MUSIC OFF", kRust,
-               {[] { progress::Prefs::SetString(keys::kMusicOff, keys::kTrue); }});
+    Button* musicOn = ChoiceButton(
+        volume, "MusicOn", {900, 520, 160, 50}, "MUSIC ON", kMoss,
+        {[] { settings::SetMusicOn(true); }, Bind(background, &playbackground::Letsplay)});
+    Button* musicOff = ChoiceButton(volume, "MusicOff", {1080, 520, 160, 50}, "MUSIC OFF", kRust,
+                                    {[] { settings::SetMusicOn(false); }});
+    auto* choice = volume->AddComponent<ChoicePair>();
+    choice->first = &musicOn->gameObject();
+    choice->second = &musicOff->gameObject();
+    choice->firstChosen = [] { return settings::MusicOn(); };
     volume->SetActive(false);
 
     auto* animator = GameObject::Create("VolumeAnimation", m.root);
@@ -310,11 +383,23 @@ void BuildLevelSelect(Menu& m) {
             Button* button =
                 MenuButton(panel, name.c_str(), MissionButtonRect(k), "", kWood, {levelSound});
             GameObject& g = button->gameObject();
-            // The number low on the button, clear of the padlock a locked mission shows above.
+            // The number low on the button, clear of the padlock a locked mission shows above;
+            // an open mission shows its deer and time limit there instead, a won one a tick.
             const Rect b = MissionButtonRect(k);
             MenuLabel(&g, "Number", {b.x, b.y + b.height - 62, b.width, 50},
                       "MISSION " + std::to_string(mission), 28);
             Backdrop(&g, "Lock", MissionButtonRect(k), kLock, "padlock");
+            // The tick stands on the button's top right corner, clear of the figures.
+            engine::Text* tick =
+                MenuLabel(&g, "Tick", {b.x + b.width - 30, b.y - 20, 48, 48}, "\u2713", 44);
+            tick->color = kTick;
+            tick->gameObject().SetActive(false);
+            MenuLabel(&g, "Deer", {b.x, b.y + 14, b.width, 30}, "", 22)
+                ->gameObject()
+                .SetActive(false);
+            MenuLabel(&g, "Time", {b.x, b.y + 44, b.width, 30}, "", 22)
+                ->gameObject()
+                .SetActive(false);
             levels->levels.push_back(&g);
         }
         MenuButton(panel, "Back", {40, 620, 200, 70}, "BACK", kRust,
@@ -322,6 +407,15 @@ void BuildLevelSelect(Menu& m) {
         panel->SetActive(false);
         m.late->worldPanels[w] = panel;
     }
+    // Why a locked mission cannot be played, over whichever world panel is shown.
+    GameObject* note = Backdrop(select, "LockedNote", {340, 540, 600, 60}, kPopup, "banner");
+    note->GetComponent<engine::Image>()->raycastTarget = false;
+    engine::Text* noteText = note->AddComponent<engine::Text>();
+    noteText->rect = {340, 540, 600, 60};
+    noteText->fontSize = 30;
+    noteText->color = kWheat;
+    note->SetActive(false);
+    levels->lockedNote = noteText;
     m.armoury->redDeerLevelPanel = m.late->worldPanels[1];
     m.armoury->reinDeerLevelPanel = m.late->worldPanels[2];
     m.levels = levels;
@@ -348,7 +442,9 @@ void BuildStore(Menu& m) {
     m.store = store;
     m.late->store = store;
     m.levels->Storepanel = store;
-    m.cards = store->AddComponent<GunCardLabels>();
+    m.cards = store->AddComponent<ShopLabels>();
+    m.cards->armoury = m.armoury;
+    m.cards->coins = m.coins;
     m.late->cards = m.cards;
     MenuLabel(store, "Title", {340, 30, 600, 80}, "ARMOURY", 56);
     MenuLabel(store, "CoinsCaption", {940, 40, 120, 50}, "COINS", 30);
@@ -368,12 +464,41 @@ void BuildStore(Menu& m) {
             MenuButton(store, card.object, GunCardRect(slot), "", kWood, {cardSound, pick});
         const Rect r = GunCardRect(slot);
         GameObject& g = cardButton->gameObject();
-        MenuLabel(&g, "Name", {r.x + 10, r.y + 20, r.width - 20, 50}, card.caption, 30);
-        Backdrop(&g, "Silhouette", {r.x + 12, r.y + 85, r.width - 24, 80}, kWheat, "gun")
+        MenuLabel(&g, "Name", {r.x + 10, r.y + 8, r.width - 20, 40}, card.caption, 28);
+        // The gun carried into the next mission.
+        GameObject* carried =
+            Backdrop(&g, "Carried", {r.x + 40, r.y + 48, r.width - 80, 26}, kGold, "");
+        carried->GetComponent<engine::Image>()->raycastTarget = false;
+        engine::Text* carriedText = carried->AddComponent<engine::Text>();
+        carriedText->rect = {r.x + 40, r.y + 48, r.width - 80, 26};
+        carriedText->text = "CARRIED";
+        carriedText->fontSize = 18;
+        carriedText->color = {0.18f, 0.11f, 0.04f, 1};
+        carried->SetActive(false);
+        m.cards->carried[slot] = carried;
+        Backdrop(&g, "Silhouette", {r.x + 12, r.y + 78, r.width - 24, 64}, kWheat,
+                 GunSprite(slot).c_str())
             ->GetComponent<engine::Image>()
             ->raycastTarget = false;
+        // What a buyer compares, from the gun's own figures.
+        const sniper::GunPreset preset = sniper::Gun::Preset(slot);
+        const int steps = std::clamp(preset.zoomSteps, 0, sniper::GunPreset::kMaxZoomSteps);
+        const std::string view =
+            steps > 0 ? DegreesText(preset.zoomFOVs[0]) + "-" +
+                            DegreesText(preset.zoomFOVs[static_cast<std::size_t>(steps - 1)])
+                      : std::string("none");
+        const std::array<std::pair<const char*, std::string>, 4> figures = {{
+            {"Damage", "DAMAGE " + std::to_string(preset.damage)},
+            {"Reload", "RELOAD " + SecondsText(preset.fireInterval)},
+            {"Zoom", "ZOOM " + std::to_string(steps) + " STEPS"},
+            {"View", "VIEW " + view},
+        }};
+        for (std::size_t i = 0; i < figures.size(); ++i)
+            MenuLabel(&g, figures[i].first,
+                      {r.x + 6, r.y + 148 + 23 * static_cast<float>(i), r.width - 12, 23},
+                      figures[i].second, 18);
         m.cards->status[slot] =
-            MenuLabel(&g, "Status", {r.x + 10, r.y + 190, r.width - 20, 50}, "", 26);
+            MenuLabel(&g, "Status", {r.x + 10, r.y + 244, r.width - 20, 36}, "", 26);
         Button* huntButton = MenuButton(store, (std::string("Hunt") + card.object).c_str(),
                                         HuntButtonRect(slot), "HUNT", kRust, {hunt, play});
         if (slot > 0) {
@@ -384,12 +509,25 @@ void BuildStore(Menu& m) {
 
     // Offers along the bottom, then the free-hawk strip.
     std::shared_ptr<Late> late = m.late;
-    MenuButton(store, "AllGuns", {30, 500, 300, 80}, "ALL GUNS: 6000", kMoss,
-               {cardSound, [late] {
-                    if (late->allGunsPopup) late->allGunsPopup->SetActive(true);
-                }});
-    MenuButton(store, "NoAds", {350, 500, 300, 80}, "NO ADS: 700", kMoss,
-               {cardSound, Bind(m.controller, &ButtonControll::RemoveadsByCoins), RefreshShop(m)});
+    const std::string allGunsCaption = "ALL GUNS: " + std::to_string(ButtonControll::kAllGunsPrice);
+    Button* allGunsOffer = MenuButton(store, "AllGuns", {30, 500, 300, 80}, allGunsCaption, kMoss,
+                                      {cardSound, [late] {
+                                           if (late->allGunsPopup)
+                                               late->allGunsPopup->SetActive(true);
+                                       }});
+    const std::string noAdsCaption = "NO ADS: " + std::to_string(ButtonControll::kRemoveAdsPrice);
+    Button* noAdsOffer = MenuButton(
+        store, "NoAds", {350, 500, 300, 80}, noAdsCaption, kMoss,
+        {cardSound, Bind(m.controller, &ButtonControll::RemoveadsByCoins), RefreshShop(m)});
+    // All guns counts as owned once every gun is, however they were bought.
+    m.cards->offers.push_back({allGunsOffer, allGunsCaption, "ALL GUNS: OWNED", [] {
+                                   if (keys::IsFlagSet(keys::kAllGun)) return true;
+                                   for (std::string_view key : keys::kGunBuyedKeys)
+                                       if (!keys::IsFlagSet(key)) return false;
+                                   return true;
+                               }});
+    m.cards->offers.push_back(
+        {noAdsOffer, noAdsCaption, "NO ADS: OWNED", [] { return keys::IsFlagSet(keys::kNoAds); }});
     MenuButton(store, "SlowMotion", {670, 500, 300, 80}, "SLOW MO: 5 FOR 100", kMoss,
                {cardSound, Bind(m.controller, &ButtonControll::BuySlowMo), RefreshShop(m)});
     MenuButton(store, "Back", {990, 500, 260, 80}, "BACK", kRust,
@@ -469,6 +607,19 @@ void BuildPrompts(Menu& m) {
     reward->RateUsPanel = panel;
 }
 
+// The "Quit the game?" prompt and the settings panel, over every other popup of the menu.
+void BuildQuitAndSettings(Menu& m) {
+    auto* quit = m.root->FindChild("Controllers")->AddComponent<QuitGame>();
+    GameObject* prompt = Popup(m.root, "QuitPrompt", kPopupRect);
+    MenuLabel(prompt, "Question", {420, 230, 440, 120}, "Quit the game?", 36);
+    MenuButton(prompt, "Yes", kPopupBuyRect, "YES", kRust, {Bind(quit, &QuitGame::Quit)});
+    MenuButton(prompt, "No", kPopupCloseRect, "NO", kMoss, {Bind(quit, &QuitGame::StayInGame)});
+    prompt->SetActive(false);
+    quit->prompt = prompt;
+    m.late->quit = quit;
+    m.late->settings = BuildSettingsPanel(m.root);
+}
+
 // The world loading panels, over everything: shown by the hunt buttons, they load the world of
 // the chosen mission after the rifle bar has filled.
 void BuildLoadingPanels(Menu& m) {
@@ -503,6 +654,7 @@ void BuildMenuScene() {
     BuildLevelSelect(m);
     BuildStore(m);
     BuildPrompts(m);
+    BuildQuitAndSettings(m);
     BuildLoadingPanels(m);
     // A second ad controller, as every scene after the first carries: it removes itself while
     // the first scene's controller lives.

@@ -11,6 +11,7 @@
 #include "hud/rotate_object.h"
 #include "hud/scrollbar_zooming.h"
 #include "hud/tree_script.h"
+#include "menu/settings_panel.h"
 #include "mission/escape_area_detector.h"
 #include "mission/mission_data.h"
 #include "mission/mission_manager.h"
@@ -28,6 +29,7 @@
 #include "platform/sniper_kit/score_keeper.h"
 #include "platform/sniper_kit/spawn_point.h"
 #include "scenes/deer_templates.h"
+#include "scenes/settings_builder.h"
 #include "scenes/ui_builders.h"
 
 namespace scenes {
@@ -310,8 +312,24 @@ void AddPausePanel(const WorldSettings& world, SceneParts& parts) {
     engine::Button* giveUp = SpriteButton(panel, "GiveUp", {490, 460, 300, 80}, "pause_giveup");
     giveUp->AddListener(Bind(pause, &PauseControllerBase::GameoverifNo));
     giveUp->AddListener(Bind(pause, &PauseControllerBase::resumeGame));
+    // The settings panel itself is built last of the HUD, over everything (AddSettingsPanel).
+    SpriteButton(panel, "Settings", {490, 560, 300, 80}, "pause_settings")
+        ->AddListener([hud = parts.hud] {
+            if (!hud) return;
+            if (GameObject* settings = hud->FindChild("SettingsPanel"))
+                if (auto* panel = settings->GetComponent<SettingsPanel>()) panel->Open();
+        });
     panel->SetActive(false);
     pause->pausePanel = panel;
+}
+
+// The mission's opening hint, which hides itself after a while. It is built before the panels
+// that block clicks, so that they lie over it.
+void AddHint(SceneParts& parts) {
+    auto* hint = Label(parts.hud.get(), "Hint", {390, 300, 500, 50},
+                       "Take the deer before the clock runs out", 30);
+    auto* hider = hint->gameObject().AddComponent<ObjectHider>();
+    hider->objectToHide = &hint->gameObject();
 }
 
 // The scope's zoom slider under the HUD, shown while the scope is raised; its range covers the
@@ -370,8 +388,7 @@ void AddRocks(const WorldSettings& world) {
     }
 }
 
-// Trees over the terrain, a windmill whose rotor turns, a hint that hides itself, and in some
-// worlds a thunderstorm.
+// Trees over the terrain, a windmill whose rotor turns, and in some worlds a thunderstorm.
 void AddScenery(const WorldSettings& world, SceneParts& parts) {
     auto* trees = parts.terrain->AddComponent<TreeScript>();
     trees->terrain = parts.terrain->GetComponent<engine::Terrain>();
@@ -388,11 +405,6 @@ void AddScenery(const WorldSettings& world, SceneParts& parts) {
     AddLook(mill, engine::Shape::Windmill, {12, 12, 12});
     AddLook(rotor, engine::Shape::Rotor, {10, 10, 10})->offset = {0, 0, 1.0f};
     AddRocks(world);
-
-    auto* hint = Label(parts.hud.get(), "Hint", {390, 300, 500, 50},
-                       "Take the deer before the clock runs out", 30);
-    auto* hider = hint->gameObject().AddComponent<ObjectHider>();
-    hider->objectToHide = &hint->gameObject();
 
     if (!world.thunderstorm) return;
     auto* weather = GameObject::Create("Weather");
@@ -517,8 +529,11 @@ void BuildMission(const WorldSettings& world) {
     BuildScore();
     BuildHud(parts);
     AddZoomSlider(parts);
+    AddHint(parts);
     AddPausePanel(world, parts);
     AddScenery(world, parts);
+    // The settings panel over everything else of the HUD, the pause panel included.
+    BuildSettingsPanel(parts.hud.get());
 }
 
 engine::SceneEntry MissionSceneEntry(WorldSettings world) {

@@ -249,6 +249,80 @@ TEST_F(BinaryTest, ScenarioWritesToTheStoreInTheSaveFolder) {
     EXPECT_EQ(r.out, "store: 2 entries\n  \"coins\" = 10\n  \"who\" = \"Al B\"\n");
 }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(BinaryTest, SettingsAreKeptAcrossRunsAndADamagedOneFallsBackWithOneLine) {
+    // The first run sets them in the menu's settings panel, as a player would.
+    const std::string set = WriteScenario("set.scenario", R"(load MainMenu
+frames 1
+press Menu/Settings
+slide Menu/SettingsPanel/MouseSensitivity 2
+slide Menu/SettingsPanel/MasterVolume 0.5
+press Menu/SettingsPanel/InvertYOn
+press Menu/SettingsPanel/FullScreen
+press Menu/SettingsPanel/QuickStartOn
+press Menu/SettingsPanel/MusicOff
+)");
+    Result first = Run({"--script", set, "--save-dir", saveDir});
+    ASSERT_EQ(first.status, 0) << first.err;
+
+    // The second run starts with them: the panel shows what was stored, and nothing is damaged.
+    const std::string check = WriteScenario("check.scenario", R"(load MainMenu
+frames 1
+press Menu/Settings
+frames 1
+expect-text Menu/SettingsPanel/MouseSensitivityValue 2.00x
+expect-text Menu/SettingsPanel/MasterVolumeValue 50%
+expect-active Menu/SettingsPanel/InvertYOn/Chosen true
+expect-active Menu/SettingsPanel/FullScreen/Chosen true
+expect-active Menu/SettingsPanel/QuickStartOn/Chosen true
+expect-active Menu/SettingsPanel/MusicOff/Chosen true
+expect-int SettingsMouseSensitivity 200
+expect-string SettingsInvertY true
+)");
+    Result second = Run({"--script", check, "--save-dir", saveDir});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.err.find("settings:"), std::string::npos) << second.err;
+
+    // Damaged values (out of range, of the other kind, a flag of another word) read as their
+    // defaults at the next start, each with one line however often it is read.
+    const std::string damage =
+        WriteScenario("damage.scenario", R"(set-int SettingsMouseSensitivity 9999
+set-string SettingsMasterVolume loud
+set-string SettingsInvertY yes
+set-int SettingsFullScreen 1
+)");
+    ASSERT_EQ(Run({"--script", damage, "--save-dir", saveDir}).status, 0);
+    const std::string defaults = WriteScenario("defaults.scenario", R"(load MainMenu
+frames 1
+press Menu/Settings
+frames 1
+expect-text Menu/SettingsPanel/MouseSensitivityValue 1.00x
+expect-text Menu/SettingsPanel/MasterVolumeValue 100%
+expect-active Menu/SettingsPanel/InvertYOff/Chosen true
+expect-active Menu/SettingsPanel/Windowed/Chosen true
+expect-active Menu/SettingsPanel/QuickStartOn/Chosen true
+load MainMenu
+frames 2
+)");
+    Result third = Run({"--script", defaults, "--save-dir", saveDir});
+    EXPECT_EQ(third.status, 0) << third.err;
+    for (const char* line :
+         {"settings: \"SettingsMouseSensitivity\" holds 9999, outside 25..400; using the default "
+          "100",
+          "settings: \"SettingsMasterVolume\" holds the text \"loud\", not a whole number; using "
+          "the default 100",
+          "settings: \"SettingsInvertY\" holds \"yes\", neither \"true\" nor \"false\"; using the "
+          "default false",
+          "settings: \"SettingsFullScreen\" holds the number 1, not \"true\" or \"false\"; using "
+          "the default false"})
+        EXPECT_EQ(Count(third.err, line), 1u) << line << "\n" << third.err;
+}
+
 TEST_F(BinaryTest, ScenarioStatusesAndMessages) {
     struct C {
         const char* name;

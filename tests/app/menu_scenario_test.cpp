@@ -17,11 +17,13 @@
 #include "app/scenario.h"
 #include "menu/menu_settings.h"
 #include "menu/rate_us_to_get_rid_ads.h"
+#include "menu/switch_server.h"
 #include "mission/mission_data.h"
 #include "mission/mission_manager.h"
 #include "mission/sound_manager.h"
 #include "platform/ad_services/ad_services.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/web_request.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
 #include "platform/sniper_kit/spawn_point.h"
@@ -41,6 +43,36 @@ TEST_F(MenuScenarioTest, TheBridgeLeadsIntoTheMenuAndABoughtGunIntoMissionFiftee
 TEST_F(MenuScenarioTest, AWonFirstMissionOpensTheSecondInTheMenu) {
     EXPECT_EQ(RunFile("mission1_win_opens_mission2.scenario"), app::kScenarioPassed) << err.str();
     EXPECT_EQ(progress::Prefs::GetInt("openworldcompleted"), 1);
+}
+
+// Faults a player met in the menu, each played out in its own file.
+TEST_F(MenuScenarioTest, MenuFaultScenariosPass) {
+    for (const char* file :
+         {"armoury_coins_after_level_select.scenario", "menu_music_choice.scenario",
+          "level_select_locked_mission.scenario", "armoury_cards.scenario",
+          "settings_panel.scenario", "quick_start.scenario"}) {
+        SetUp();
+        EXPECT_EQ(RunFile(file), app::kScenarioPassed) << file << ": " << err.str();
+        EXPECT_EQ(err.str(), "") << file;
+    }
+}
+
+TEST_F(MenuScenarioTest, TheRatingCheckReadsTheBodyOfAnErrorStatus) {
+    menu_test::SwitchServer server;
+    ASSERT_TRUE(server.listening());
+    // Every frame waits for the request, so that the answer is in when the scenario looks.
+    engine::Engine::SetFrameEndHook([] { engine::WebRequest::WaitAll(5); });
+    menu::CurrentSettings().rateSwitchUrl = server.Url("/missing");
+    EXPECT_EQ(RunFile("rate_check_error_page.scenario"), app::kScenarioPassed) << err.str();
+
+    // A 500 page that reads exactly "true" is an answer like any other.
+    SetUp();
+    menu::CurrentSettings().rateSwitchUrl = server.Url("/broken");
+    EXPECT_EQ(Run("set-string canShowRateUs false\nload RateCheck\nwait 0.5\n"
+                  "expect-log \"HTTP 500\"\nexpect-string canShowRateUs true"),
+              app::kScenarioPassed)
+        << err.str();
+    engine::Engine::SetFrameEndHook({});
 }
 
 TEST(RateSwitchOptions, AreParsedInBothFormsAndEmptyByDefault) {

@@ -54,7 +54,8 @@ TEST_F(MissionScenarioTest, MissionElevenIsLostOnTheClock) {
 TEST_F(MissionScenarioTest, MissionFaultScenariosPass) {
     for (const char* file :
          {"mission_give_up.scenario", "mission_covered_buttons.scenario",
-          "mission_running_deer.scenario", "mission10_one_bullet_one_deer.scenario"}) {
+          "mission_running_deer.scenario", "mission10_one_bullet_one_deer.scenario",
+          "mission_slow_motion_count.scenario", "mission_pause_over_hint.scenario"}) {
         SetUp();
         EXPECT_EQ(RunFile(file), app::kScenarioPassed) << file << ": " << err.str();
         EXPECT_EQ(err.str(), "") << file;

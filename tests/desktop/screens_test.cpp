@@ -108,4 +108,56 @@ TEST_F(TitleScreenTest, TheTitleTakesTheLogosPlaceAfterTheTouch) {
     }
 }
 
+class MenuPanelsScreenTest : public desktop_test::GameRunTest {
+protected:
+    // The level select of world 1 with three missions won, the gun panel with the dragnov
+    // carried, then the settings panel.
+    const char* Scenario() const override {
+        return "set-int openworldcompleted 3\nset-int DeerTotalcoin 1250\n"
+               "set-string GunTwoBuyed true\nset-string GunSelectThree true\n"
+               "load MainMenu\nwait 0.5\nclick 0.2031 0.3889\nwait 1\n"
+               "click 0.1094 0.9097\nclick 0.1719 0.6389\nwait 1\n"
+               "click 0.875 0.75\nclick 0.1719 0.7708\nwait 1\n";
+    }
+};
+
+TEST_F(MenuPanelsScreenTest, TicksCardFiguresAndTheChosenSettingsAreDrawn) {
+    ASSERT_EQ(Run({"--screenshot-at", "1.2", Path("levels.png"), "--screenshot-at", "2.2",
+                   Path("store.png"), "--screenshot-at", "3.2", Path("settings.png")}),
+              0)
+        << err;
+    // The tick (green, 115 230 89) on the top right corner of each won mission's button.
+    const Picture levels = Load("levels.png");
+    for (int k = 0; k < 5; ++k) {
+        const int x = 140 + 210 * k + 180 - 30, y = 190 - 20;
+        const int green = PixelsNear(levels, x, y, 48, 48, 115, 230, 89, 40);
+        if (k < 3)
+            EXPECT_GT(green, 60) << "mission " << k + 1;
+        else
+            EXPECT_EQ(green, 0) << "mission " << k + 1;
+    }
+    // Each card's four figure lines in wheat; the CARRIED badge (gold, 250 199 64) only on the
+    // dragnov's card.
+    const Picture store = Load("store.png");
+    for (int slot = 0; slot < 6; ++slot) {
+        const int x = 30 + 205 * slot;
+        EXPECT_GT(PixelsNear(store, x + 6, 110 + 148, 183, 92, kWheat[0], kWheat[1], kWheat[2], 40),
+                  300)
+            << "figures of card " << slot;
+        const int gold = PixelsNear(store, x + 40, 110 + 48, 115, 26, 250, 199, 64, 30);
+        if (slot == 2)
+            EXPECT_GT(gold, 1000) << "card " << slot;
+        else
+            EXPECT_LT(gold, 20) << "card " << slot;
+    }
+    // The choice in force has the brighter plate: OFF of INVERT MOUSE Y, WINDOW of DISPLAY.
+    const Picture panel = Load("settings.png");
+    for (int row : {1, 5}) {
+        const int y = 118 + 62 * row + 40;  // below the captions, inside the plates
+        const auto chosen = panel.At(700, y), other = panel.At(915, y);
+        EXPECT_GT(chosen.g, other.g + 20)
+            << "row " << row << ": " << Describe(chosen) << " " << Describe(other);
+    }
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
-// The level select: which mission buttons open for the three world counts, and what a press of an
-// open button records.
+// The level select: which mission buttons open for the three world counts, what a press of an
+// open button records, what a locked one says, and the figures each button shows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,14 +32,15 @@ protected:
         select->Storepanel = Hidden("Storepanel");
         engine::Engine::FlushAwake();
     }
-    // Missions whose lock is hidden and whose button has a click action.
+    // Missions whose lock is hidden. Every button has one click action: an open one chooses its
+    // mission, a locked one says why it is locked.
     std::vector<int> OpenMissions() const {
         std::vector<int> open;
         for (int m = 1; m <= 30; ++m) {
             GameObject* button = select->levels[m - 1].get();
             const bool unlocked = !button->GetChild(1)->activeSelf();
-            const bool acts = !button->GetComponent<engine::Button>()->onClick.empty();
-            EXPECT_EQ(unlocked, acts) << "mission " << m;
+            EXPECT_EQ(button->GetComponent<engine::Button>()->onClick.size(), 1u)
+                << "mission " << m;
             if (unlocked) open.push_back(m);
         }
         return open;
@@ -125,6 +126,82 @@ TEST_F(LevelSelectTest, AButtonWithoutALockIsAnErrorLineNotACrash) {
     EXPECT_TRUE(engine::Log::Contains("LevelSelectScript: levels entry 25 has no lock overlay"));
     EXPECT_TRUE(engine::Log::Contains("LevelSelectScript: levels entry 29 has no button"));
     EXPECT_EQ(bare->GetComponent<engine::Button>()->onClick.size(), 1u);
+}
+
+TEST_F(LevelSelectTest, ALockedButtonSaysForTwoSecondsWhichMissionToWinFirst) {
+    Prefs::SetInt("openworldcompleted", 3);
+    Prefs::SetInt("redstagworldcompleted", -1);
+    Build();
+    select->lockedNote = Hidden("LockedNote")->AddComponent<engine::Text>();
+    Frames(1);
+    struct Case {
+        int mission;
+        const char* says;
+    };
+    for (auto [mission, says] :
+         {Case{5, "Win mission 4 first"}, Case{10, "Win mission 9 first"},
+          Case{11, "Mission 11 is locked"}, Case{22, "Win mission 21 first"}}) {
+        select->lockedNote->gameObject().SetActive(false);
+        ASSERT_TRUE(select->levels[mission - 1]->GetComponent<engine::Button>()->Press());
+        EXPECT_TRUE(select->lockedNote->gameObject().activeSelf()) << mission;
+        EXPECT_EQ(select->lockedNote->text, says) << mission;
+        EXPECT_EQ(Str("NextMissionNum"), "<none>") << mission;
+    }
+    // Two seconds after the last press the note goes; a press in between starts them again.
+    Seconds(1.5f);
+    select->levels[5]->GetComponent<engine::Button>()->Press();
+    Seconds(1.5f);
+    EXPECT_TRUE(select->lockedNote->gameObject().activeSelf());
+    EXPECT_EQ(select->lockedNote->text, "Win mission 5 first");
+    Seconds(0.6f);
+    EXPECT_FALSE(select->lockedNote->gameObject().activeSelf());
+    EXPECT_TRUE(select->gameObject().activeSelf()) << "the level select stays";
+}
+
+TEST_F(LevelSelectTest, WonMissionsShowATickAndOpenOnesTheirDeerAndTimeLimit) {
+    Prefs::SetInt("openworldcompleted", 2);
+    Build();
+    for (int m = 1; m <= 30; ++m) {
+        GameObject* button = select->levels[m - 1].get();
+        Hidden("Tick", button);
+        Hidden("Deer", button)->AddComponent<engine::Text>();
+        Hidden("Time", button)->AddComponent<engine::Text>();
+    }
+    Frames(1);
+    auto shown = [this](int m, const char* child) {
+        return select->levels[m - 1]->FindChild(child)->activeSelf();
+    };
+    auto text = [this](int m, const char* child) {
+        return select->levels[m - 1]->FindChild(child)->GetComponent<engine::Text>()->text;
+    };
+    struct Case {
+        int mission;
+        bool tick, figures;
+        const char* deer;
+        const char* time;
+    };
+    for (auto c :
+         {Case{1, true, true, "2 DEER", "TIME 3:20"}, Case{2, true, true, "3 DEER", "TIME 3:20"},
+          Case{3, false, true, "5 DEER", "TIME 3:20"}, Case{4, false, false, "", ""},
+          Case{11, false, true, "2 DEER", "TIME 1:20"}, Case{12, false, false, "", ""},
+          Case{21, false, true, "2 DEER", "TIME 3:20"}}) {
+        EXPECT_EQ(shown(c.mission, "Tick"), c.tick) << c.mission;
+        EXPECT_EQ(shown(c.mission, "Deer"), c.figures) << c.mission;
+        EXPECT_EQ(shown(c.mission, "Time"), c.figures) << c.mission;
+        if (!c.figures) continue;
+        EXPECT_EQ(text(c.mission, "Deer"), c.deer) << c.mission;
+        EXPECT_EQ(text(c.mission, "Time"), c.time) << c.mission;
+    }
+}
+
+TEST(LevelSelectText, TimeLimitsReadAsMinutesAndSeconds) {
+    struct Case {
+        float seconds;
+        const char* text;
+    };
+    for (auto [seconds, text] : {Case{200, "3:20"}, Case{80, "1:20"}, Case{500, "8:20"},
+                                 Case{60, "1:00"}, Case{9.5f, "0:09"}, Case{-3, "0:00"}})
+        EXPECT_EQ(LevelSelectScript::TimeLimitText(seconds), text) << seconds;
 }
 
 }  // namespace

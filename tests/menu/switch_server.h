@@ -1,7 +1,8 @@
 #pragma once
 // A local HTTP server on 127.0.0.1 (an ephemeral port) that plays the remote rating switch:
-// /switch answers the body the test sets, /broken answers 500, /hang accepts the request and
-// never answers until the server stops. ClosedPort() is a port nobody listens on.
+// /switch answers the body the test sets, /broken answers 500 with the page "true", /missing a
+// 404 page, /hang accepts the request and never answers until the server stops. ClosedPort() is a
+// port nobody listens on.
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -28,6 +29,10 @@ public:
         server_.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;
             res.set_content("true", "text/plain");
+        });
+        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("<html><body>Not Found</body></html>", "text/html");
         });
         server_.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock<std::mutex> lock(mutex_);

@@ -63,6 +63,32 @@ TEST_F(LoaderTest, HeldSwitchWaitsFor101IncrementsThenSwitches) {
     }
 }
 
+TEST_F(LoaderTest, WithQuickStartAClickLetsTheSceneInOnceItIsLoaded) {
+    for (const auto& c : HeldCases()) {
+        Restart();
+        progress::Prefs::SetString("SettingsQuickStart", "true");
+        AddAdController();
+        Panel panel = c.make({.loadvel = c.loadvel});
+        panel.Show();
+        Frames(1, c.dt);  // the loader starts and adds its skip area over the panel
+        GameObject* area = panel.root->FindChild("QuickStart");
+        ASSERT_NE(area, nullptr) << c.name;
+        ASSERT_TRUE(area->activeInHierarchy()) << c.name;
+        Frames(3, c.dt);
+        EXPECT_EQ(Active(), kHost) << c.name << ": no click, no switch";
+        ASSERT_TRUE(area->GetComponent<engine::Button>()->Press()) << c.name;
+        EXPECT_EQ(FramesUntilSwitch(2, c.dt), 1) << c.name << ": the scene is in on the next frame";
+        EXPECT_EQ(Active(), c.target) << c.name;
+    }
+    // Without the setting there is no skip area, and the bar keeps its timetable.
+    Restart();
+    AddAdController();
+    Panel panel = Build<Menuloading>({.loadvel = 4});
+    panel.Show();
+    Frames(1);
+    EXPECT_EQ(panel.root->FindChild("QuickStart"), nullptr);
+}
+
 TEST_F(LoaderTest, BadLoadvelFillsTheBarThenLoadsTheMainMenu) {
     struct Case {
         std::string name;

@@ -43,7 +43,9 @@ TEST_F(BridgeSceneTest, EachAnswerStoresItsFlagAndTheMenuFollowsTenSecondsLater)
         {"capitals", "/switch", "TRUE", "keep"},
         {"a longer text holding true", "/switch", "it is true", "keep"},
         {"refused connection", "refused", "", "false"},
-        {"error status", "/broken", "", "false"},
+        // An error status's page is read as the answer (a 500 page that says true, a 404 page).
+        {"a 500 page saying true", "/broken", "", "true"},
+        {"a 404 page", "/missing", "", "keep"},
         {"never answers", "/hang", "", "false"},
         {"no address", "", "", "false"},
     };

@@ -143,7 +143,7 @@ TEST_F(MenuSceneTest, TooFewCoinsForSlowMotionShowThePanelOverEverything) {
     EXPECT_EQ(TextAt("Menu/Storepanel/Cointext"), "0");
 }
 
-TEST_F(MenuSceneTest, TheVolumeButtonOpensTheSliderThatSetsTheSpeakers) {
+TEST_F(MenuSceneTest, TheVolumeButtonOpensTheMasterVolumeSliderAndTheMusicChoice) {
     Load(scenes::kMenuIndex);
     Frames(1);
     ASSERT_NE(ClickAt("Menu/Volume"), nullptr);
@@ -152,16 +152,25 @@ TEST_F(MenuSceneTest, TheVolumeButtonOpensTheSliderThatSetsTheSpeakers) {
     ExpectReachable(
         {"Menu/VolumePanel/MusicOn", "Menu/VolumePanel/MusicOff", "Menu/Volume", "Menu/RateUs"},
         "volume open");
+    // The slider is the master volume: kept in the store, heard on every source.
     At("Menu/VolumePanel/VolumeSlider")->GetComponent<engine::Slider>()->SetValue(0.3f);
-    EXPECT_EQ(At("Menu/Music")->GetComponent<engine::AudioSource>()->volume, 0.3f);
-    EXPECT_EQ(At("Menu/MenuSounds")->GetComponent<engine::AudioSource>()->volume, 0.3f);
+    EXPECT_EQ(Prefs::GetInt("SettingsMasterVolume"), 30);
+    EXPECT_FLOAT_EQ(At("Menu/Music")->GetComponent<engine::AudioSource>()->mixedVolume(), 0.3f);
+    EXPECT_FLOAT_EQ(At("Menu/MenuSounds")->GetComponent<engine::AudioSource>()->mixedVolume(),
+                    0.3f);
 
+    // The music choice in force is the one shown chosen.
+    EXPECT_TRUE(Shown("Menu/VolumePanel/MusicOn/Chosen"));
+    EXPECT_FALSE(Shown("Menu/VolumePanel/MusicOff/Chosen"));
     ASSERT_NE(ClickAt("Menu/VolumePanel/MusicOff"), nullptr);
     Frames(1);
     EXPECT_TRUE(At("Menu/Music")->GetComponent<engine::AudioSource>()->mute);
+    EXPECT_FALSE(Shown("Menu/VolumePanel/MusicOn/Chosen"));
+    EXPECT_TRUE(Shown("Menu/VolumePanel/MusicOff/Chosen"));
     ASSERT_NE(ClickAt("Menu/VolumePanel/MusicOn"), nullptr);
     Frames(1);
     EXPECT_FALSE(At("Menu/Music")->GetComponent<engine::AudioSource>()->mute);
+    EXPECT_TRUE(Shown("Menu/VolumePanel/MusicOn/Chosen"));
     EXPECT_TRUE(engine::Log::Contains("lets play"));
 
     ASSERT_NE(ClickAt("Menu/Volume"), nullptr);

@@ -15,6 +15,8 @@ constexpr std::size_t kMaxRecords = 100000;
 struct AudioState {
     std::vector<PlayRecord> played;
     std::function<void(const PlayRecord&)> sink;
+    float master = 1;
+    float effects = 1;
 };
 
 AudioState& State() {
@@ -61,15 +63,20 @@ void AudioSource::Play() {
     paused_ = false;
     startPosition_ = 0;
     since_ = Time::realtimeSinceStartup;
-    Audio::Record({clip->name, gameObject().Path(), Clamp01(volume), mute, false, Time::frameCount,
+    Audio::Record({clip->name, gameObject().Path(), mixedVolume(), mute, false, Time::frameCount,
                    loop, pitch, this});
 }
 
 void AudioSource::PlayOneShot(ClipRef oneShot, float volumeScale) {
     if (!Audible("play sound", oneShot)) return;
-    float v = Clamp01(Clamp01(volume) * Clamp01(volumeScale));
+    float v = Clamp01(mixedVolume() * Clamp01(volumeScale));
     Audio::Record(
         {oneShot->name, gameObject().Path(), v, mute, true, Time::frameCount, false, pitch, this});
+}
+
+float AudioSource::mixedVolume() const {
+    const float mix = Audio::masterVolume() * (music ? 1.0f : Audio::effectsVolume());
+    return Clamp01(Clamp01(volume) * mix);
 }
 
 void AudioSource::Stop() {
@@ -117,6 +124,15 @@ int Audio::CountPlayed(std::string_view clip) {
 void Audio::SetOutput(std::function<void(const PlayRecord&)> sink) {
     State().sink = std::move(sink);
 }
+
+void Audio::SetMix(float master, float effects) {
+    State().master = Clamp01(master);
+    State().effects = Clamp01(effects);
+}
+
+float Audio::masterVolume() { return State().master; }
+
+float Audio::effectsVolume() { return State().effects; }
 
 void Audio::Record(PlayRecord record) {
     AudioState& s = State();

@@ -32,6 +32,8 @@ public:
     bool loop = false;
     bool playOnAwake = false;
     float pitch = 1;
+    // Music (such as the menu's track): the effects volume of the mix leaves it alone.
+    bool music = false;
 
     // Plays `clip` from its start, restarting it when it is already playing. A source with no clip
     // logs an error; a hidden or disabled source logs an error and stays silent.
@@ -47,6 +49,8 @@ public:
     bool isPaused() const { return playing_ && paused_; }
     // Plays `clip` once over whatever this source plays, at volume x volumeScale.
     void PlayOneShot(ClipRef clip, float volumeScale = 1);
+    // `volume` as it is heard: clamped to 0..1 and scaled by the mix (Audio::SetMix).
+    float mixedVolume() const;
 
     void Awake() override;      // plays when playOnAwake (and the source is enabled)
     void OnDisable() override;  // a hidden source stops
@@ -84,6 +88,12 @@ public:
     static int CountPlayed(std::string_view clip);
     // Also hands every play to `sink` (the desktop mixer); an empty function removes it.
     static void SetOutput(std::function<void(const PlayRecord&)> sink);
+    // The player's mix, each 0..1 (clamped; NaN reads as 0): the master volume scales every
+    // sound, the effects volume every sound of a source that is not music. Both start at 1;
+    // Engine::Reset sets them back to 1.
+    static void SetMix(float master, float effects);
+    static float masterVolume();
+    static float effectsVolume();
 
 private:
     friend class AudioSource;

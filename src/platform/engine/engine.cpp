@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/application.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/engine_state.h"
 #include "platform/engine/web_request.h"
@@ -407,6 +408,8 @@ void Engine::Reset() {
     Time::frameCount = 0;
     Random::InitState(12345u);
     Audio::Clear();
+    Audio::SetMix(1, 1);
+    Application::CancelQuit();
 }
 
 void Engine::PostInput(std::function<void()> event) { W().input.push_back(std::move(event)); }

@@ -241,6 +241,9 @@ void WebRequest::Finish(std::string error) {
         Log::Debug("web request ok: " + PrintableUrl(url_) + " (HTTP " + std::to_string(status_) +
                    ", " + std::to_string(body_.size()) + " bytes)");
     } else {
+        // An error page read whole is kept apart from the body of a good answer.
+        if (status_ != 0 && (status_ < 200 || status_ > 299) && error_.starts_with("HTTP "))
+            errorBody_ = std::move(body_);
         body_.clear();
         Log::Error("web request failed: " + PrintableUrl(url_) + ": " + Printable(error_));
     }

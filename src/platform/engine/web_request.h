@@ -33,6 +33,9 @@ public:
     long status() const { return status_; }
     // Body text ("" unless ok).
     const std::string& body() const { return body_; }
+    // The body of an answer with an HTTP error status (outside 200..299), such as a 404 page,
+    // when it came whole within the size limit; "" otherwise.
+    const std::string& errorBody() const { return errorBody_; }
     // Short reason when !ok ("" when ok), e.g. "HTTP 404" or "timed out after 10 s".
     const std::string& error() const { return error_; }
     const std::string& url() const { return url_; }
@@ -69,6 +72,7 @@ private:
     bool overLimit_ = false;
     long status_ = 0;
     std::string body_;
+    std::string errorBody_;
     std::string error_;
     char curlError_[256] = {};
 };

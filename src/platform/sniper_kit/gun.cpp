@@ -9,12 +9,12 @@ namespace sniper {
 
 namespace {
 constexpr std::array<GunPreset, Gun::kSlots> kPresets{{
-    {"starting gun", 50, 1.0f},
-    {"rifle", 60, 1.0f},
-    {"dragnov", 70, 0.8f},
-    {"hawk", 80, 1.0f},
-    {"mk14", 100, 0.5f},
-    {"mini gun", 100, 0.2f},
+    {"starting gun", 50, 1.0f, 4, {30, 20, 12, 6}},
+    {"rifle", 60, 1.0f, 4, {30, 20, 12, 6}},
+    {"dragnov", 70, 0.8f, 4, {30, 20, 12, 6}},
+    {"hawk", 80, 1.0f, 4, {30, 20, 12, 6}},
+    {"mk14", 100, 0.5f, 4, {30, 20, 12, 6}},
+    {"mini gun", 100, 0.2f, 4, {30, 20, 12, 6}},
 }};
 }  // namespace
 
@@ -33,6 +33,8 @@ void Gun::UsePreset(int s) {
     gunName = p.gunName;
     damage = p.damage;
     fireInterval = p.fireInterval;
+    const int steps = std::clamp(p.zoomSteps, 0, GunPreset::kMaxZoomSteps);
+    zoomFOVs.assign(p.zoomFOVs.begin(), p.zoomFOVs.begin() + steps);
 }
 
 int Gun::ClampedZoomStep() const {

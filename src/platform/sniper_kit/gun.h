@@ -1,6 +1,7 @@
 #pragma once
 // One gun the player can carry: its damage, rate of fire and scope. Each gun is its own object
 // under the gun handler, which shows only the one in hand.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -8,11 +9,15 @@
 
 namespace sniper {
 
-// The stock figures of the gun in one slot.
+// The stock figures of the gun in one slot: damage per bullet, seconds between shots, and the
+// scope's fields of view (degrees), widest first; the first `zoomSteps` entries are used.
 struct GunPreset {
+    static constexpr int kMaxZoomSteps = 6;
     const char* gunName;
     int damage;
     float fireInterval;
+    int zoomSteps;
+    std::array<float, kMaxZoomSteps> zoomFOVs;
 };
 
 class Gun : public engine::Component {
@@ -33,7 +38,7 @@ public:
 
     // The stock figures of `slot`; an unknown slot logs an error and gets the starting gun's.
     static GunPreset Preset(int slot);
-    // Sets slot, name, damage and fire interval from the preset of `slot`.
+    // Sets slot, name, damage, fire interval and the scope's steps from the preset of `slot`.
     void UsePreset(int slot);
 
     // zoomStep kept inside the list (0 when the list is empty).

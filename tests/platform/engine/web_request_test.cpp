@@ -224,6 +224,35 @@ TEST_F(WebRequestTest, FinishesEachKindOfAnswer) {
     EXPECT_EQ(Log::Lines().size(), cases.size()) << "one log line per request";
 }
 
+TEST_F(WebRequestTest, AnErrorStatusKeepsItsPageApartFromTheBody) {
+    struct Case {
+        const char* name;
+        std::string url;
+        WebRequestOptions options;
+        long status;
+        std::string errorBody;
+    };
+    const std::vector<Case> cases = {
+        {"not found", Url("/missing"), {}, 404, "no such page"},
+        {"server error", Url("/broken"), {}, 500, "server error"},
+        {"a page over the limit", Url("/missing"), {10.0, 5}, 404, ""},
+        {"a good answer", Url("/body"), {}, 200, ""},
+        {"no answer", "http://127.0.0.1:1/x", {}, 0, ""},
+    };
+    std::vector<std::shared_ptr<WebRequest>> requests;
+    for (const Case& c : cases) requests.push_back(WebRequest::Get(c.url, c.options));
+    WebRequest::WaitAll(kWaitLimit);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const WebRequest& r = *requests[i];
+        EXPECT_TRUE(r.done()) << cases[i].name;
+        EXPECT_EQ(r.status(), cases[i].status) << cases[i].name;
+        EXPECT_EQ(r.errorBody(), cases[i].errorBody) << cases[i].name;
+        if (!r.ok()) {
+            EXPECT_EQ(r.body(), "") << cases[i].name;
+        }
+    }
+}
+
 TEST_F(WebRequestTest, RefusedConnectionEndsAsError) {
     const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/body";
     auto request = WebRequest::Get(url);
