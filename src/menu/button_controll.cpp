@@ -80,14 +80,11 @@ void ButtonControll::PurchaseGun4ByCoinsPackFour() { Purchase(keys::kGunFourBuye
 void ButtonControll::PurchaseGun5ByCoinsPackFive() { Purchase(keys::kGunFiveBuyed, kMiniGunPrice); }
 
 void ButtonControll::PurchaseAllGunsByCoins() {
-    if (!BuyWithCoins(keys::kAllGun, kAllGunsPrice)) {
-        if (!keys::IsFlagSet(keys::kAllGun)) TooFewCoins();
-        return;
-    }
+    if (!BuyWithCoins(keys::kAllGun, kAllGunsPrice)) return;
     for (std::string_view owned : keys::kGunBuyedKeys) Prefs::SetString(owned, keys::kTrue);
 }
 
-void ButtonControll::RemoveadsByCoins() { Purchase(keys::kNoAds, kRemoveAdsPrice); }
+void ButtonControll::RemoveadsByCoins() { BuyWithCoins(keys::kNoAds, kRemoveAdsPrice); }
 
 void ButtonControll::BuySlowMo() {
     if (Prefs::GetInt(keys::kDeerTotalCoin, 0) < kSlowMoPrice) {

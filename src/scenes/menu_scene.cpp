@@ -295,7 +295,10 @@ void BuildMainScreen(Menu& m) {
     slider->rect = {560, 520, 320, 50};
     slider->SetValueWithoutNotify(static_cast<float>(settings::Get(settings::kMasterVolume)) /
                                   100.0f);
-    slider->AddListener([](float v) {
+    // The slider sets the menu's speakers as it always has and is kept as the master volume.
+    Ref<ButtonControll> controller(m.controller);
+    slider->AddListener([controller](float v) {
+        if (controller) controller->OnVolumeChnage(v);
         settings::Set(settings::kMasterVolume, static_cast<int>(std::lround(v * 100.0f)));
     });
     auto* music = m.root->FindChild("Music");

@@ -152,12 +152,11 @@ TEST_F(MenuSceneTest, TheVolumeButtonOpensTheMasterVolumeSliderAndTheMusicChoice
     ExpectReachable(
         {"Menu/VolumePanel/MusicOn", "Menu/VolumePanel/MusicOff", "Menu/Volume", "Menu/RateUs"},
         "volume open");
-    // The slider is the master volume: kept in the store, heard on every source.
+    // The slider sets the speakers and is kept as the master volume.
     At("Menu/VolumePanel/VolumeSlider")->GetComponent<engine::Slider>()->SetValue(0.3f);
+    EXPECT_EQ(At("Menu/Music")->GetComponent<engine::AudioSource>()->volume, 0.3f);
+    EXPECT_EQ(At("Menu/MenuSounds")->GetComponent<engine::AudioSource>()->volume, 0.3f);
     EXPECT_EQ(Prefs::GetInt("SettingsMasterVolume"), 30);
-    EXPECT_FLOAT_EQ(At("Menu/Music")->GetComponent<engine::AudioSource>()->mixedVolume(), 0.3f);
-    EXPECT_FLOAT_EQ(At("Menu/MenuSounds")->GetComponent<engine::AudioSource>()->mixedVolume(),
-                    0.3f);
 
     // The music choice in force is the one shown chosen.
     EXPECT_TRUE(Shown("Menu/VolumePanel/MusicOn/Chosen"));
