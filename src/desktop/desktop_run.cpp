@@ -27,6 +27,7 @@ int RunWithScreenshots(const std::vector<app::Screenshot>& shots,
               [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
     bool failed = false;
     engine::Engine::SetFrameEndHook([&] {
+        view.AfterStep();  // the shot effects follow every frame, drawn or not
         const double now = engine::Time::realtimeSinceStartup;
         if (pending.empty() || pending.front().seconds > now + 1e-9) return;
         view.Draw();

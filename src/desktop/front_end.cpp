@@ -9,6 +9,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/sniper_kit/input_state.h"
 
 namespace desktop {
 namespace {
@@ -84,6 +85,10 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
                        " in a " + std::to_string(width_) + "x" + std::to_string(height_) +
                        (options.mode == WindowMode::Offscreen ? " offscreen view" : " window"));
     if (options.sound) audio_.Open();
+    // A person at a window plays with the mouse and keyboard until fingers or a gamepad say
+    // otherwise (an offscreen view has no one at it).
+    if (options.mode != WindowMode::Offscreen)
+        sniper::SetActiveInputDevice(sniper::InputDevice::MouseKeyboard);
     return true;
 }
 
@@ -133,7 +138,10 @@ bool FrontEnd::PumpEvents() {
 
 void FrontEnd::BeginFrame(float realDt) { input_.BeginFrame(realDt); }
 
-void FrontEnd::AfterStep() { audio_.Update(); }
+void FrontEnd::AfterStep() {
+    audio_.Update();
+    effects_.Update();
+}
 
 DrawTimes FrontEnd::Draw() {
     DrawTimes times;
@@ -142,12 +150,15 @@ DrawTimes FrontEnd::Draw() {
     SDL_GL_MakeCurrent(window_, context_);  // another view may have been drawn meanwhile
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width_, height_);
+    scene_->SetTransients(effects_.Transients());
     scene_->Draw(width_, height_);
     times.sceneMs = MsSince(start);
 
     const auto uiStart = Clock::now();
     const ScreenFit fit = ScreenFit::For(width_, height_);
+    hud_.DrawUnderUi(*ui_, fit, effects_);
     ui_->Draw(fit, input_.pointer());
+    hud_.DrawOverUi(*ui_, fit);
     AdvertOverlay::Draw(*ui_, fit);
     if (input_.statsShown()) {
         QuadBatch& q = ui_->quads();

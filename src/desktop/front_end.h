@@ -12,9 +12,11 @@
 #include "desktop/audio_output.h"
 #include "desktop/frame_stats.h"
 #include "desktop/input_mapper.h"
+#include "desktop/play_hud.h"
 #include "desktop/png.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/screen_fit.h"
+#include "desktop/shot_effects.h"
 #include "desktop/ui_renderer.h"
 
 namespace desktop {
@@ -57,7 +59,8 @@ public:
     void HandleEvent(const SDL_Event& event);
     // The held sticks and fingers, hover and relative mode for the frame about to be stepped.
     void BeginFrame(float realDt);
-    // After a Step: the sound channels follow their sources.
+    // After a Step: the sound channels follow their sources, the shot effects take in the
+    // frame's shots.
     void AfterStep();
     // Draws what the last frame left into the window's back buffer.
     DrawTimes Draw();
@@ -76,6 +79,7 @@ public:
     const InputMapper& input() const { return input_; }
     const FrameStats& stats() const { return stats_; }
     SceneRenderer& scene() { return *scene_; }
+    const ShotEffects& effects() const { return effects_; }
 
 private:
     void UpdateSize();
@@ -86,6 +90,8 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
     InputMapper input_;
+    ShotEffects effects_;
+    PlayHud hud_;
     AudioOutput audio_;
     FrameStats stats_;
     bool videoStarted_ = false;

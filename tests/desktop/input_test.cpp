@@ -2,6 +2,9 @@
 // and sliders under the mouse, and aiming, scoping, firing and pausing in a mission.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/scenario.h"
@@ -10,6 +13,7 @@
 #include "hud/pause_manager.h"
 #include "mission/mission_manager.h"
 #include "platform/engine/physics.h"
+#include "platform/progress_store/memory_store.h"
 #include "platform/sniper_kit/gun_handler.h"
 #include "platform/sniper_kit/hit_receiver.h"
 #include "scenes/ui_builders.h"
@@ -198,21 +202,154 @@ TEST_F(MissionInputTest, RightClickRaisesTheScopeAndALeftClickFiresAtTheDeer) {
     EXPECT_FALSE(guns->CurrentGun()->isScoped);
 }
 
-TEST_F(MissionInputTest, DraggingAimsWithoutFiringAndAClickFires) {
+TEST_F(MissionInputTest, UnscopedTheMouseAimsWithoutAButtonAndAPressFires) {
     engine::Camera* cam = guns->camera.get();
     ASSERT_NE(cam, nullptr);
-    const float yaw = cam->transform().eulerAngles().y;
-    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 640, 360);
-    PushMove(740, 360, 100, 0, true);
-    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 740, 360);
+    EXPECT_TRUE(view->input().aiming()) << "in play the pointer is held and every move aims";
+    ASSERT_FALSE(guns->CurrentGun()->isScoped);
+    const engine::Vec3 before = cam->transform().eulerAngles();
+    PushMove(740, 310, 100, -50, false);  // no button held
     Frame();
-    // 100 pixels at 0.1 degrees a pixel of a 60 degree view.
-    EXPECT_NEAR(std::remainder(cam->transform().eulerAngles().y - yaw, 360.0f), 10, 0.5f);
-    EXPECT_EQ(guns->bulletsFired, 0) << "a drag is no shot";
+    const engine::Vec3 after = cam->transform().eulerAngles();
+    // 100 and 50 pixels at 0.1 degrees a pixel of a 60 degree view: right and up.
+    EXPECT_NEAR(std::remainder(after.y - before.y, 360.0f), 10, 0.5f);
+    EXPECT_NEAR(std::remainder(before.x - after.x, 360.0f), 5, 0.5f);
+    EXPECT_EQ(guns->bulletsFired, 0) << "moving is no shot";
     PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 640, 360);
+    Frame();
+    EXPECT_EQ(guns->bulletsFired, 1) << "the press fires at once";
     PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 640, 360);
     Frame();
-    EXPECT_EQ(guns->bulletsFired, 1);
+    EXPECT_EQ(guns->bulletsFired, 1) << "the release does nothing";
+}
+
+TEST_F(MissionInputTest, TheLookFollowsTheSensitivityAndInvertSettings) {
+    engine::Camera* cam = guns->camera.get();
+    ASSERT_NE(cam, nullptr);
+    struct Case {
+        const char* name;
+        int percent;  // -1: not stored
+        const char* invert;
+        float yaw, up;  // degrees for a move of 40 pixels right and 20 up
+    };
+    const Case cases[] = {
+        {"no settings: the standard feel", -1, nullptr, 4, 2},
+        {"half", 50, nullptr, 2, 1},
+        {"double", 200, "false", 8, 4},
+        {"below the lowest: a quarter", 5, nullptr, 1, 0.5f},
+        {"above the highest: four times", 9000, nullptr, 16, 8},
+        {"inverted", 100, "true", 4, -2},
+        {"not quite true is not inverted", 100, "True", 4, 2},
+    };
+    for (const Case& c : cases) {
+        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
+        if (c.percent >= 0) progress::Prefs::SetInt("SettingsMouseSensitivity", c.percent);
+        if (c.invert) progress::Prefs::SetString("SettingsInvertY", c.invert);
+        cam->transform().SetEulerAngles({0, 0, 0});
+        Frame();  // the mapping reads the settings each frame
+        PushMove(680, 340, 40, -20, false);
+        Frame();
+        const engine::Vec3 e = cam->transform().eulerAngles();
+        EXPECT_NEAR(std::remainder(e.y, 360.0f), c.yaw, 0.05f) << c.name;
+        EXPECT_NEAR(-std::remainder(e.x, 360.0f), c.up, 0.05f) << c.name;
+    }
+}
+
+TEST_F(MissionInputTest, WithTheScopeUpAClickOnTheDrawnPauseButtonFiresAndEscPauses) {
+    auto* pause = engine::FindObjectOfType<PauseControllerBase>();
+    ASSERT_NE(pause, nullptr);
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 640, 360);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 640, 360);
+    Frame();
+    ASSERT_TRUE(guns->CurrentGun()->isScoped);
+    // The pause button is drawn at (20, 620) 90x80; the slow-motion and zoom buttons on the
+    // right. With the pointer held, a click there is a shot like any other.
+    progress::Prefs::SetInt("slowspeed", 3);
+    for (auto [x, y] : {std::pair{65, 660}, std::pair{1180, 244}, std::pair{1180, 420}}) {
+        const int fired = guns->bulletsFired;
+        PushMove(x, y, 0, 0, false);
+        PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+        PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
+        Frame();
+        EXPECT_EQ(guns->bulletsFired, fired + 1) << "a click at " << x << ", " << y;
+        EXPECT_FALSE(pause->gamePaused) << "a click at " << x << ", " << y;
+        EXPECT_TRUE(guns->CurrentGun()->isScoped) << "a click at " << x << ", " << y;
+        for (int i = 0; i < 70; ++i) Frame();  // the gun's fire interval
+    }
+    EXPECT_EQ(progress::Prefs::GetInt("slowspeed", 0), 3) << "no slow motion was spent";
+    PushKey(SDLK_ESCAPE);
+    Frame();
+    EXPECT_TRUE(pause->gamePaused);
+    Frame();
+    EXPECT_FALSE(view->input().aiming()) << "paused, the pointer is free to work the panel";
+}
+
+TEST_F(MissionInputTest, QAndShiftStartSlowMotionButNotWhilePaused) {
+    struct Case {
+        const char* name;
+        SDL_Keycode key;
+        bool paused;
+        int left;  // charges left of 2
+    };
+    const Case cases[] = {
+        {"Q", SDLK_q, false, 1},
+        {"left shift", SDLK_LSHIFT, false, 1},
+        {"right shift", SDLK_RSHIFT, false, 1},
+        {"Q while paused", SDLK_q, true, 2},
+    };
+    auto* pause = engine::FindObjectOfType<PauseControllerBase>();
+    ASSERT_NE(pause, nullptr);
+    for (const Case& c : cases) {
+        progress::Prefs::SetInt("slowspeed", 2);
+        if (c.paused) pause->pauseGame();
+        Frame();
+        PushKey(c.key);
+        Frame();
+        EXPECT_EQ(progress::Prefs::GetInt("slowspeed", 0), c.left) << c.name;
+        if (c.paused) pause->resumeGame();
+    }
+}
+
+TEST_F(MissionInputTest, TheWheelAndThePlusAndMinusKeysMoveTheZoomSlider) {
+    PushKey(SDLK_z);
+    Frame();
+    sniper::Gun* gun = guns->CurrentGun();
+    ASSERT_TRUE(gun->isScoped);
+    Frame();
+    const auto sliders = app::ScenarioContext::FindAll("HUD/ZoomSlider");
+    ASSERT_EQ(sliders.size(), 1u);
+    auto* slider = sliders[0]->GetComponent<engine::Slider>();
+    ASSERT_TRUE(slider && slider->shown());
+    auto wheel = [](int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        SDL_PushEvent(&e);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int step;
+    };
+    const Step steps[] = {
+        {"wheel up", [&] { wheel(1); }, 1},
+        {"wheel up again", [&] { wheel(1); }, 2},
+        {"minus", [] { PushKey(SDLK_MINUS); }, 1},
+        {"plus", [] { PushKey(SDLK_EQUALS); }, 2},
+        {"wheel down twice",
+         [&] {
+             wheel(-1);
+             wheel(-1);
+         },
+         0},
+    };
+    for (const Step& st : steps) {
+        st.act();
+        Frame();
+        Frame();  // the slider follows in the frame after the step changed
+        EXPECT_EQ(gun->zoomStep, st.step) << st.name;
+        EXPECT_FLOAT_EQ(slider->value(), static_cast<float>(st.step)) << st.name;
+    }
 }
 
 TEST_F(MissionInputTest, EscPausesAndResumesAndNothingFiresWhilePaused) {
