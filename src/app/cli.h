@@ -22,6 +22,8 @@ struct Options {
     bool version = false;     // --version: print kVersionLine and stop
     bool headless = false;    // --headless: no window even when there is a display
     bool fullscreen = false;  // --fullscreen (else --windowed, the default: 1280x720, resizable)
+    bool windowed = false;    // --windowed was the last display mode given (a --script then
+                              // runs in the window on the real clock)
     std::uint32_t seed = 1;
     int fps = 60;
     std::string saveDir;                  // empty: progress::DefaultSaveDir()

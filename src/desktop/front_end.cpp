@@ -158,7 +158,7 @@ DrawTimes FrontEnd::Draw() {
     const ScreenFit fit = ScreenFit::For(width_, height_);
     hud_.DrawUnderUi(*ui_, fit, effects_);
     ui_->Draw(fit, input_.pointer());
-    hud_.DrawOverUi(*ui_, fit);
+    hud_.DrawOverUi(*ui_, fit, effects_);
     AdvertOverlay::Draw(*ui_, fit);
     if (input_.statsShown()) {
         QuadBatch& q = ui_->quads();
@@ -216,39 +216,45 @@ int FrontEnd::Run(const std::function<bool()>& stopRequested) {
     SceneManager::LoadScene(0);
     engine::Engine::ApplySceneLoadNow();
 
-    auto last = Clock::now();
     std::int64_t frames = 0;
     for (;;) {
         if (stopRequested && stopRequested()) {
             engine::Log::Debug("desktop: stopped after " + std::to_string(frames) + " frames");
             return 0;
         }
-        if (!PumpEvents()) {
+        if (PlayFrame() < 0) {
             engine::Log::Debug("desktop: window closed after " + std::to_string(frames) +
                                " frames");
             return 0;
         }
-        const auto now = Clock::now();
-        const double frameMs = std::chrono::duration<double, std::milli>(now - last).count();
-        last = now;
-        const float dt = std::min(static_cast<float>(frameMs / 1000.0), kMaxFrameSeconds);
-        BeginFrame(dt);
-        engine::Engine::Step(dt);
         ++frames;
-        AfterStep();
-        const DrawTimes times = Draw();
-        const SceneRenderer::Stats drawn = scene_->lastStats();
-        stats_.Add(frameMs, times.sceneMs, times.uiMs, drawn.objects,
-                   drawn.drawCalls + ui_->lastDrawCalls());
-        Present();
         if (!SceneManager::GetActiveScene().IsValid() && !SceneManager::LoadPending()) {
             engine::Log::Debug("desktop: no scene left after " + std::to_string(frames) +
                                " frames");
             return 0;
         }
-        // Without vertical sync, a frame takes at least a few milliseconds.
-        if (MsSince(now) < 4) SDL_Delay(2);
     }
+}
+
+double FrontEnd::PlayFrame() {
+    if (!PumpEvents()) return -1;
+    const auto now = Clock::now();
+    const double frameMs =
+        framed_ ? std::chrono::duration<double, std::milli>(now - lastFrame_).count() : 1000.0 / 60;
+    lastFrame_ = now;
+    framed_ = true;
+    const float dt = std::min(static_cast<float>(frameMs / 1000.0), kMaxFrameSeconds);
+    BeginFrame(dt);
+    engine::Engine::Step(dt);
+    AfterStep();
+    const DrawTimes times = Draw();
+    const SceneRenderer::Stats drawn = scene_->lastStats();
+    stats_.Add(frameMs, times.sceneMs, times.uiMs, drawn.objects,
+               drawn.drawCalls + ui_->lastDrawCalls());
+    Present();
+    // Without vertical sync, a frame takes at least a few milliseconds.
+    if (MsSince(now) < 4) SDL_Delay(2);
+    return dt;
 }
 
 std::string NoDisplayReason() {

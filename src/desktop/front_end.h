@@ -5,6 +5,7 @@
 // F3 overlay are drawn and the sounds of the frame play.
 #include <SDL.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,6 +73,10 @@ public:
     // Plays from build index 0 until the window is closed, `stopRequested` says so or no scene
     // is left. Returns the exit status (1 when there is no scene at build index 0).
     int Run(const std::function<bool()>& stopRequested);
+    // One frame on the real clock: the events, the frame's input, the step of the real time
+    // since the last frame (at most 0.1 s), the sounds, the drawing. Returns the seconds
+    // stepped, or -1 (nothing stepped) once the window has been closed.
+    double PlayFrame();
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -95,6 +100,8 @@ private:
     AudioOutput audio_;
     FrameStats stats_;
     bool videoStarted_ = false;
+    std::chrono::steady_clock::time_point lastFrame_{};
+    bool framed_ = false;  // PlayFrame has run once
 };
 
 // Why no window can be opened here ("" when DISPLAY or WAYLAND_DISPLAY is set).

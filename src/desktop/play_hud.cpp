@@ -212,7 +212,6 @@ void PlayHud::DrawUnderUi(UiRenderer& ui, const ScreenFit& fit, const ShotEffect
             ui.DrawText(RangeText(hit.distance, found), plate, static_cast<int>(24 * s),
                         {0.75f, 1, 0.75f, 1}, false);
         }
-        DrawMarkers(ui, view, s);
     }
 
     // The hit mark at the crosshair: four short strokes around it, red for a kill.
@@ -307,11 +306,12 @@ void PlayHud::DrawKillWords(UiRenderer& ui, const HudView& view, const ShotEffec
 void PlayHud::DrawPuffs(UiRenderer& ui, const HudView& view, const ShotEffects& effects) {
     QuadBatch& q = ui.quads();
     const float focal = static_cast<float>(view.height) / 2 / view.tanHalfY;
+    // Far off, a puff keeps a few pixels, so a miss is seen at any range.
     auto blob = [&](Vec3 at, float metres, Color c, Shape shape) {
         float px = 0, py = 0;
         if (!view.Project(at, px, py)) return;
         const float depth = std::max(view.ToEyes(at).z, 0.1f);
-        const float r = std::max(metres * focal / depth, 1.5f);
+        const float r = std::max(metres * focal / depth, shape == Shape::Glow ? 5.0f : 1.5f);
         q.Draw(shape, Around(px, py, r), c);
     };
     for (const ShotEffects::Puff& p : effects.puffs()) {
@@ -321,16 +321,20 @@ void PlayHud::DrawPuffs(UiRenderer& ui, const HudView& view, const ShotEffects& 
         Vec3 a, b;
         Across(p.normal, a, b);
         const Vec3 n = p.normal.sqrMagnitude() > 1e-8f ? p.normal.normalized() : Vec3::up();
-        const Color dust = p.rock ? Color{0.62f, 0.62f, 0.60f, 1} : Color{0.66f, 0.55f, 0.40f, 1};
-        const float fade = std::pow(1 - life, 1.5f);
+        const Color dust = p.rock ? Color{0.70f, 0.70f, 0.68f, 1} : Color{0.72f, 0.60f, 0.42f, 1};
+        const float fade = std::pow(1 - life, 1.3f);
+        // The burst where it struck, in its first moments.
+        if (age < 0.18f)
+            blob(p.at + n * 0.15f, 0.6f + 2.0f * age,
+                 Faded(Color{0.95f, 0.85f, 0.65f, 1}, 0.9f * (1 - age / 0.18f)), Shape::Glow);
         // A cloud that rises and spreads, thinning out.
-        constexpr int kClouds = 7;
+        constexpr int kClouds = 9;
         for (int i = 0; i < kClouds; ++i) {
             const float angle = static_cast<float>(i) * 2.39996f;
-            const float spread = (0.25f + 0.12f * static_cast<float>(i % 3)) * (0.3f + age);
+            const float spread = (0.3f + 0.15f * static_cast<float>(i % 3)) * (0.4f + age);
             const Vec3 at = p.at + n * (0.15f + 0.5f * age * (1 + 0.15f * static_cast<float>(i))) +
                             (a * std::cos(angle) + b * std::sin(angle)) * spread;
-            blob(at, 0.22f + 0.55f * age, Faded(dust, (p.rock ? 0.5f : 0.7f) * fade), Shape::Glow);
+            blob(at, 0.5f + 0.9f * age, Faded(dust, (p.rock ? 0.75f : 0.9f) * fade), Shape::Glow);
         }
         if (!p.rock || age > 0.8f) continue;
         // Chips of stone thrown out and falling back.
@@ -345,24 +349,33 @@ void PlayHud::DrawPuffs(UiRenderer& ui, const HudView& view, const ShotEffects& 
     }
 }
 
-void PlayHud::DrawOverUi(UiRenderer& ui, const ScreenFit& fit) {
-    // In play only: paused, the pause panel lies over the buttons.
-    if (sniper::ActiveInputDevice() != sniper::InputDevice::MouseKeyboard) return;
+void PlayHud::DrawOverUi(UiRenderer& ui, const ScreenFit& fit, const ShotEffects& effects) {
+    // In play only: paused, the pause panel lies over the buttons and the view.
     if (!actions::Playing()) return;
     const float s = fit.scale;
     QuadBatch& q = ui.quads();
     q.Begin(fit.windowWidth, fit.windowHeight);
-    for (engine::Widget* widget : engine::ui::DrawOrder()) {
-        auto* button = dynamic_cast<engine::Button*>(widget);
-        if (!button) continue;
-        const char* key = KeyCaptionOf(button->gameObject().name);
-        if (!*key) continue;
-        const Rect r = fit.ToWindow(button->rect);
-        const float pw = std::max(64 * s, r.width * 0.62f), ph = 26 * s;
-        const Rect pill{r.x + (r.width - pw) / 2, r.y + r.height - ph - 2 * s, pw, ph};
-        q.Fill(pill, {0.05f, 0.05f, 0.05f, 0.8f}, ph / 2);
-        q.Outline(pill, {1, 0.86f, 0.3f, 0.9f}, std::max(s, 1.0f));
-        ui.DrawText(key, pill, static_cast<int>(17 * s), {1, 0.95f, 0.8f, 1}, false);
+    // The markers lie over the buttons at the edge, so none is hidden under one.
+    if (!actions::ShotView()) {
+        const bool scoped = actions::Scoped();
+        const HudView view =
+            HudView::Current(fit.windowWidth, fit.windowHeight, effects.Transients(), scoped);
+        if (view.valid) DrawMarkers(ui, view, s);
+    }
+    if (sniper::ActiveInputDevice() == sniper::InputDevice::MouseKeyboard) {
+        for (engine::Widget* widget : engine::ui::DrawOrder()) {
+            auto* button = dynamic_cast<engine::Button*>(widget);
+            if (!button) continue;
+            const char* key = KeyCaptionOf(button->gameObject().name);
+            if (!*key) continue;
+            // On the button's lower edge, clear of its own word in the middle.
+            const Rect r = fit.ToWindow(button->rect);
+            const float pw = std::max(64 * s, r.width * 0.62f), ph = 26 * s;
+            const Rect pill{r.x + (r.width - pw) / 2, r.y + r.height - ph * 0.6f, pw, ph};
+            q.Fill(pill, {0.05f, 0.05f, 0.05f, 0.85f}, ph / 2);
+            q.Outline(pill, {1, 0.86f, 0.3f, 0.9f}, std::max(s, 1.0f));
+            ui.DrawText(key, pill, static_cast<int>(17 * s), {1, 0.95f, 0.8f, 1}, false);
+        }
     }
     q.Flush();
 }

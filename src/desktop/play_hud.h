@@ -56,8 +56,8 @@ class PlayHud {
 public:
     // Over the 3D view, under the widgets (the pause panel covers it).
     void DrawUnderUi(UiRenderer& ui, const ScreenFit& fit, const ShotEffects& effects);
-    // Over the widgets: the key captions of the round HUD buttons.
-    void DrawOverUi(UiRenderer& ui, const ScreenFit& fit);
+    // Over the widgets: the edge markers, and the key captions of the round HUD buttons.
+    void DrawOverUi(UiRenderer& ui, const ScreenFit& fit, const ShotEffects& effects);
 
 private:
     void DrawMarkers(UiRenderer& ui, const HudView& view, float scale);

@@ -12,6 +12,7 @@
 #include "desktop_fixture.h"
 #include "hud/pause_manager.h"
 #include "mission/mission_manager.h"
+#include "mission_fixture.h"
 #include "platform/engine/physics.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/sniper_kit/gun_handler.h"
@@ -22,32 +23,9 @@ namespace {
 
 using engine::GameObject;
 
-void PushButton(Uint32 type, Uint8 button, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = button;
-    e.button.x = x;
-    e.button.y = y;
-    SDL_PushEvent(&e);
-}
-
-void PushMove(int x, int y, int dx, int dy, bool leftHeld) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.xrel = dx;
-    e.motion.yrel = dy;
-    e.motion.state = leftHeld ? SDL_BUTTON_LMASK : 0;
-    SDL_PushEvent(&e);
-}
-
-void PushKey(SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = key;
-    SDL_PushEvent(&e);
-}
+using desktop_test::PushButton;
+using desktop_test::PushKey;
+using desktop_test::PushMove;
 
 class InputTest : public desktop_test::DrawingTest {};
 
@@ -141,44 +119,7 @@ TEST_F(InputTest, DraggingASliderSetsItsValueFromThePointer) {
     }
 }
 
-class MissionInputTest : public desktop_test::DrawingTest {
-protected:
-    void SetUp() override {
-        DrawingTest::SetUp();
-        if (IsSkipped()) return;
-        engine::SceneManager::LoadScene("Big Buck 1");
-        engine::Engine::ApplySceneLoadNow();
-        for (int i = 0; i < 5; ++i) Frame();
-        guns = engine::FindObjectOfType<sniper::GunHandler>();
-        mission = MissionManager::Instance();
-        ASSERT_NE(guns, nullptr);
-        ASSERT_NE(mission, nullptr);
-        ASSERT_FALSE(mission->enemies.empty());
-    }
-    // Aims the camera at the centre of deer 0's head, as the scenario's shoot command does.
-    GameObject* AimAtFirstDeer() {
-        GameObject* deer = mission->enemies[0].get();
-        std::vector<GameObject*> open{deer};
-        while (!open.empty()) {
-            GameObject* at = open.back();
-            open.pop_back();
-            if (at->CompareTag("hit_head"))
-                if (auto* zone = at->GetComponent<engine::Collider>()) {
-                    guns->AimAt(zone->bounds().center);
-                    return deer;
-                }
-            for (GameObject* child : at->children()) open.push_back(child);
-        }
-        return nullptr;
-    }
-    bool HitDeer(const GameObject* deer) const {
-        for (const auto& r : guns->lastShot().receivers)
-            if (r && r->rootObject.get() == deer) return true;
-        return false;
-    }
-    sniper::GunHandler* guns = nullptr;
-    MissionManager* mission = nullptr;
-};
+using MissionInputTest = desktop_test::MissionTest;
 
 TEST_F(MissionInputTest, RightClickRaisesTheScopeAndALeftClickFiresAtTheDeer) {
     GameObject* deer = AimAtFirstDeer();
