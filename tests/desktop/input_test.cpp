@@ -8,15 +8,19 @@
 #include <vector>
 
 #include "app/scenario.h"
+#include "desktop/advert_overlay.h"
 #include "desktop/frame_stats.h"
 #include "desktop_fixture.h"
+#include "hud/controls_card.h"
 #include "hud/pause_manager.h"
 #include "mission/mission_manager.h"
 #include "mission_fixture.h"
+#include "platform/ad_services/test_network.h"
 #include "platform/engine/physics.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/sniper_kit/gun_handler.h"
 #include "platform/sniper_kit/hit_receiver.h"
+#include "presentation/company_name.h"
 #include "scenes/ui_builders.h"
 
 namespace {
@@ -461,6 +465,147 @@ TEST_F(InputTest, ClosingTheWindowEndsTheRunLikeAStopSignal) {
     // The shared view draws on after another view came and went.
     Frame();
     EXPECT_EQ(Shot().width, 1280);
+}
+
+}  // namespace
+
+namespace {
+
+void PushPadButton(Uint8 button) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = button;
+    SDL_PushEvent(&e);
+}
+
+class PromptTest : public desktop_test::DrawingTest {};
+
+TEST_F(PromptTest, SpaceEnterOrTheGamepadsASkipTheIntroAndTouchTheSplash) {
+    struct Case {
+        const char* name;
+        std::function<void()> press;
+    };
+    const Case cases[] = {
+        {"Space", [] { PushKey(SDLK_SPACE); }},
+        {"Enter", [] { PushKey(SDLK_RETURN); }},
+        {"the gamepad's A", [] { PushPadButton(SDL_CONTROLLER_BUTTON_A); }},
+    };
+    for (const Case& c : cases) {
+        engine::Engine::Reset();
+        ads::Services::Reset();  // no advert of the last case is ready to show over the intro
+        engine::SceneManager::LoadScene(0);
+        engine::Engine::ApplySceneLoadNow();
+        for (int i = 0; i < 30; ++i) Frame();
+        c.press();
+        Frame();  // the skip button's load happens at the end of the frame
+        Frame();
+        ASSERT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 1) << c.name;
+        auto* splash = engine::FindObjectOfType<CompanyName>();
+        ASSERT_NE(splash, nullptr) << c.name;
+        c.press();  // before its touch button is up, nothing happens
+        Frame();
+        EXPECT_FALSE(splash->gameLogo->activeSelf()) << c.name;
+        for (int i = 0; i < 7 * 60; ++i) Frame();
+        ASSERT_TRUE(splash->TouchScreenbtn->activeInHierarchy()) << c.name;
+        c.press();
+        Frame();
+        EXPECT_TRUE(splash->gameLogo->activeSelf()) << c.name << ": the title starts";
+    }
+}
+
+TEST_F(PromptTest, EscOrEnterClosesAnAdvertOnceItsCloseShowsAndNoKeyReachesTheGameBefore) {
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"Esc", [] { PushKey(SDLK_ESCAPE); }},
+        {"Enter", [] { PushKey(SDLK_KP_ENTER); }},
+        {"the gamepad's A", [] { PushPadButton(SDL_CONTROLLER_BUTTON_A); }},
+    };
+    for (const Case& c : cases) {
+        engine::Engine::Reset();
+        ads::Services::Reset();
+        engine::SceneManager::LoadScene("Big Buck 1");
+        engine::Engine::ApplySceneLoadNow();
+        for (int i = 0; i < 5; ++i) Frame();
+        auto* network = dynamic_cast<ads::TestBannerNetwork*>(&ads::Services::Banner());
+        ASSERT_NE(network, nullptr);
+        desktop::AdvertOverlay::LetThePlayerClose();
+        auto advert = network->CreateInterstitial("unit-test");
+        network->Initialize([] {});
+        advert->LoadAd();
+        for (int i = 0; i < 60 && !advert->IsLoaded(); ++i) network->Tick(1.0 / 60);
+        advert->Show();
+        network->Tick(1);
+        ASSERT_TRUE(desktop::AdvertOverlay::Shown()) << c.name;
+        auto* pause = engine::FindObjectOfType<PauseControllerBase>();
+        auto* guns = engine::FindObjectOfType<sniper::GunHandler>();
+        c.close();
+        PushKey(SDLK_z);
+        PushKey(SDLK_ESCAPE);
+        Frame();
+        network->Tick(0.01);
+        EXPECT_TRUE(desktop::AdvertOverlay::Shown()) << c.name << ": no close before five seconds";
+        EXPECT_FALSE(pause->gamePaused) << c.name;
+        EXPECT_FALSE(guns->CurrentGun()->isScoped) << c.name;
+        network->Tick(4.5);
+        c.close();
+        Frame();
+        network->Tick(0.01);
+        EXPECT_FALSE(desktop::AdvertOverlay::Shown()) << c.name;
+        EXPECT_FALSE(pause->gamePaused) << c.name << ": the key that closed it paused nothing";
+        EXPECT_TRUE(engine::Log::Contains("desktop: advert closed by the player with a key"))
+            << c.name;
+    }
+}
+
+TEST_F(PromptTest, F1OrHShowsTheControlsCardAnyOtherKeyOrAClickPutsItAway) {
+    GameObject* root = GameObject::Create("Screen");
+    int presses = 0;
+    scenes::ButtonAt(root, "Play", {100, 100, 300, 120}, [&] { ++presses; });
+    engine::Engine::FlushAwake();
+    Frame();
+    PushKey(SDLK_F1);
+    Frame();
+    EXPECT_TRUE(hud::ControlsCardShown());
+    PushKey(SDLK_h);
+    Frame();
+    EXPECT_FALSE(hud::ControlsCardShown()) << "F1 and H flip it";
+    PushKey(SDLK_h);
+    Frame();
+    ASSERT_TRUE(hud::ControlsCardShown());
+    PushKey(SDLK_a);
+    Frame();
+    EXPECT_FALSE(hud::ControlsCardShown()) << "any other key";
+    PushKey(SDLK_F1);
+    Frame();
+    ASSERT_TRUE(hud::ControlsCardShown());
+    // Outside a mission the click that puts it away does nothing else.
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 250, 160);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 250, 160);
+    Frame();
+    EXPECT_FALSE(hud::ControlsCardShown());
+    EXPECT_EQ(presses, 0);
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 250, 160);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 250, 160);
+    Frame();
+    EXPECT_EQ(presses, 1);
+}
+
+TEST_F(MissionInputTest, TheCardPutAwayByAClickInPlayLetsTheClickFire) {
+    hud::ShowControlsCard();
+    Frame();
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 640, 360);
+    Frame();
+    EXPECT_FALSE(hud::ControlsCardShown());
+    EXPECT_EQ(guns->bulletsFired, 1);
+    hud::ShowControlsCard();
+    Frame();
+    PushKey(SDLK_ESCAPE);  // Esc only puts the card away
+    Frame();
+    EXPECT_FALSE(hud::ControlsCardShown());
+    EXPECT_FALSE(engine::FindObjectOfType<PauseControllerBase>()->gamePaused);
 }
 
 }  // namespace
