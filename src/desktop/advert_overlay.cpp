@@ -7,6 +7,7 @@
 #include "desktop/ui_renderer.h"
 #include "platform/ad_services/test_network.h"
 #include "platform/engine/log.h"
+#include "platform/sniper_kit/input_state.h"
 
 namespace desktop {
 namespace {
@@ -120,7 +121,16 @@ void DrawFullScreen(UiRenderer& ui, const ScreenFit& fit, const Up& up) {
     if (up.seconds >= AdvertOverlay::kCloseAfter - 1e-9) {
         const Rect close = fit.ToWindow(AdvertOverlay::kCloseRect);
         q.Fill(close, {0.9f, 0.9f, 0.9f, 1}, 10 * s);
-        ui.DrawText("Close", close, static_cast<int>(24 * s), {0.1f, 0.1f, 0.1f, 1});
+        if (sniper::ActiveInputDevice() == sniper::InputDevice::MouseKeyboard) {
+            // Its key under the word.
+            ui.DrawText("Close", {close.x, close.y + 4 * s, close.width, close.height * 0.55f},
+                        static_cast<int>(24 * s), {0.1f, 0.1f, 0.1f, 1});
+            ui.DrawText("Esc",
+                        {close.x, close.y + close.height * 0.55f, close.width, close.height * 0.4f},
+                        static_cast<int>(16 * s), {0.35f, 0.35f, 0.35f, 1});
+        } else {
+            ui.DrawText("Close", close, static_cast<int>(24 * s), {0.1f, 0.1f, 0.1f, 1});
+        }
     } else {
         const int left = static_cast<int>(std::ceil(AdvertOverlay::kCloseAfter - up.seconds));
         ui.DrawText("Close in " + std::to_string(left), fit.ToWindow(AdvertOverlay::kCloseRect),

@@ -11,6 +11,8 @@
 #include "platform/engine/camera.h"
 #include "platform/engine/physics.h"
 #include "platform/sniper_kit/input_state.h"
+#include "presentation/company_name.h"
+#include "presentation/skip.h"
 
 namespace desktop {
 namespace {
@@ -349,11 +351,50 @@ void PlayHud::DrawPuffs(UiRenderer& ui, const HudView& view, const ShotEffects& 
     }
 }
 
+// A key's name on a dark pill with a gold rim.
+void KeyPill(UiRenderer& ui, const Rect& pill, const char* key, float s) {
+    QuadBatch& q = ui.quads();
+    q.Fill(pill, {0.05f, 0.05f, 0.05f, 0.85f}, pill.height / 2);
+    q.Outline(pill, {1, 0.86f, 0.3f, 0.9f}, std::max(s, 1.0f));
+    ui.DrawText(key, pill, static_cast<int>(17 * s), {1, 0.95f, 0.8f, 1}, false);
+}
+
+void PlayHud::DrawPromptKeys(UiRenderer& ui, const ScreenFit& fit) {
+    const float s = fit.scale;
+    // The intro's skip button: under it.
+    for (Skip* skip : engine::FindObjectsOfType<Skip>())
+        if (auto* b = skip->GetComponent<engine::Button>(); b && b->pressable()) {
+            const Rect r = fit.ToWindow(b->rect);
+            KeyPill(ui, {r.x + (r.width - 80 * s) / 2, r.y + r.height + 6 * s, 80 * s, 26 * s},
+                    "SPACE", s);
+        }
+    // The splash's touch prompt: beside its words, once the touch is taken.
+    for (CompanyName* splash : engine::FindObjectsOfType<CompanyName>()) {
+        const engine::GameObject* touch = splash->TouchScreenbtn.get();
+        const engine::GameObject* prompt = splash->touchIndicater.get();
+        if (!touch || !prompt || !touch->activeInHierarchy() || !prompt->activeInHierarchy())
+            continue;
+        if (const auto* words = prompt->GetComponent<engine::Text>()) {
+            const Rect r = fit.ToWindow(words->rect);
+            KeyPill(ui, {r.x + r.width - 30 * s, r.y + (r.height - 26 * s) / 2, 80 * s, 26 * s},
+                    "SPACE", s);
+        }
+    }
+}
+
 void PlayHud::DrawOverUi(UiRenderer& ui, const ScreenFit& fit, const ShotEffects& effects) {
-    // In play only: paused, the pause panel lies over the buttons and the view.
-    if (!actions::Playing()) return;
     const float s = fit.scale;
     QuadBatch& q = ui.quads();
+    const bool keys = sniper::ActiveInputDevice() == sniper::InputDevice::MouseKeyboard;
+    if (!actions::InMission()) {
+        if (!keys) return;
+        q.Begin(fit.windowWidth, fit.windowHeight);
+        DrawPromptKeys(ui, fit);
+        q.Flush();
+        return;
+    }
+    // In play only: paused, the pause panel lies over the buttons and the view.
+    if (!actions::Playing()) return;
     q.Begin(fit.windowWidth, fit.windowHeight);
     // The markers lie over the buttons at the edge, so none is hidden under one.
     if (!actions::ShotView()) {
@@ -362,7 +403,7 @@ void PlayHud::DrawOverUi(UiRenderer& ui, const ScreenFit& fit, const ShotEffects
             HudView::Current(fit.windowWidth, fit.windowHeight, effects.Transients(), scoped);
         if (view.valid) DrawMarkers(ui, view, s);
     }
-    if (sniper::ActiveInputDevice() == sniper::InputDevice::MouseKeyboard) {
+    if (keys) {
         for (engine::Widget* widget : engine::ui::DrawOrder()) {
             auto* button = dynamic_cast<engine::Button*>(widget);
             if (!button) continue;
@@ -371,10 +412,7 @@ void PlayHud::DrawOverUi(UiRenderer& ui, const ScreenFit& fit, const ShotEffects
             // On the button's lower edge, clear of its own word in the middle.
             const Rect r = fit.ToWindow(button->rect);
             const float pw = std::max(64 * s, r.width * 0.62f), ph = 26 * s;
-            const Rect pill{r.x + (r.width - pw) / 2, r.y + r.height - ph * 0.6f, pw, ph};
-            q.Fill(pill, {0.05f, 0.05f, 0.05f, 0.85f}, ph / 2);
-            q.Outline(pill, {1, 0.86f, 0.3f, 0.9f}, std::max(s, 1.0f));
-            ui.DrawText(key, pill, static_cast<int>(17 * s), {1, 0.95f, 0.8f, 1}, false);
+            KeyPill(ui, {r.x + (r.width - pw) / 2, r.y + r.height - ph * 0.6f, pw, ph}, key, s);
         }
     }
     q.Flush();

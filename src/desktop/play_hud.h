@@ -4,7 +4,8 @@
 // live deer out of view, fainter the farther it is; scoped, a rangefinder under the crosshair;
 // a hit mark at the crosshair after a hit; a kill's "+10" and a head shot's "HEAD SHOT", placed
 // beside the fallen deer and never over it; the muzzle flash; the dust or chips where a miss
-// landed. While the mouse and keyboard are in use each round HUD button shows its key.
+// landed. While the mouse and keyboard are in use each round HUD button shows its key, and so
+// do the touch prompts of the opening.
 #include <string>
 
 #include "desktop/screen_fit.h"
@@ -56,11 +57,13 @@ class PlayHud {
 public:
     // Over the 3D view, under the widgets (the pause panel covers it).
     void DrawUnderUi(UiRenderer& ui, const ScreenFit& fit, const ShotEffects& effects);
-    // Over the widgets: the edge markers, and the key captions of the round HUD buttons.
+    // Over the widgets: the edge markers and the key captions of the round HUD buttons; outside
+    // a mission the key of the touch prompts (the intro's skip, the splash's touch).
     void DrawOverUi(UiRenderer& ui, const ScreenFit& fit, const ShotEffects& effects);
 
 private:
     void DrawMarkers(UiRenderer& ui, const HudView& view, float scale);
+    void DrawPromptKeys(UiRenderer& ui, const ScreenFit& fit);
     void DrawKillWords(UiRenderer& ui, const HudView& view, const ShotEffects& effects,
                        float scale);
     void DrawPuffs(UiRenderer& ui, const HudView& view, const ShotEffects& effects);
