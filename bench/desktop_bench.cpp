@@ -56,15 +56,8 @@ desktop::FrontEnd* View() {
     return view.get();
 }
 
-// The world-three mission (its thunderstorm on) with `count` deer around the clearing, unless
-// it is already loaded.
-void Prepare(int count) {
-    static int prepared = -1;
-    if (prepared == count) return;
-    prepared = count;
-    const scenes::WorldSettings world = scenes::WorldThree();
-    bench::LoadBenchMission(world, kFrame);
-
+// `count` deer of every kind around the clearing of the loaded mission of `world`.
+void PlaceDeer(const scenes::WorldSettings& world, int count) {
     for (int i = 0; i < count; ++i) {
         const float x = world.clearing.x + engine::Random::Range(-40.0f, 40.0f);
         const float z = world.clearing.z + engine::Random::Range(-40.0f, 40.0f);
@@ -73,6 +66,17 @@ void Prepare(int count) {
             engine::Vec3{0, engine::Random::Range(0.0f, 360.0f), 0});
         deer->GetComponent<DamageManager>()->MM = MissionManager::Instance();
     }
+}
+
+// The world-three mission (its thunderstorm on) with `count` deer around the clearing, unless
+// it is already loaded.
+void Prepare(int count) {
+    static int prepared = -1;
+    if (prepared == count) return;
+    prepared = count;
+    const scenes::WorldSettings world = scenes::WorldThree();
+    bench::LoadBenchMission(world, kFrame);
+    PlaceDeer(world, count);
     for (int i = 0; i < 120; ++i) engine::Engine::Step(kFrame);
 }
 
@@ -142,16 +146,9 @@ void BM_InputFrame(benchmark::State& state) {
 // World one's mission as a player meets it: its own deer, the mini gun in hand (it may fire
 // every 0.2 s) and the view low over the ground ahead, so every shot is a miss that raises dust.
 sniper::GunHandler* PreparePlay(bool scoped) {
-    bench::LoadBenchMission(scenes::WorldOne(), kFrame);
     const scenes::WorldSettings world = scenes::WorldOne();
-    for (int i = 0; i < 15; ++i) {
-        const float x = world.clearing.x + engine::Random::Range(-40.0f, 40.0f);
-        const float z = world.clearing.z + engine::Random::Range(-40.0f, 40.0f);
-        engine::GameObject* deer = engine::Instantiate(
-            scenes::DeerTemplate(i % scenes::kDeerKindCount), scenes::GroundPoint(world, x, z),
-            engine::Vec3{0, engine::Random::Range(0.0f, 360.0f), 0});
-        deer->GetComponent<DamageManager>()->MM = MissionManager::Instance();
-    }
+    bench::LoadBenchMission(world, kFrame);
+    PlaceDeer(world, 15);
     auto* guns = engine::FindObjectOfType<sniper::GunHandler>();
     guns->SwitchGun(5);
     guns->CurrentGun()->SetScope(scoped);
@@ -160,8 +157,8 @@ sniper::GunHandler* PreparePlay(bool scoped) {
     return guns;
 }
 
-// Looks a little to the left of the clearing, tipped down, so a shot strikes the ground and
-// some deer are out of view.
+// Tips the view down onto the ground ahead, so a shot strikes it, and leaves some of the deer
+// out of view.
 void LookAtTheGround(sniper::GunHandler& guns, float pitchDown) {
     engine::Transform& t = guns.camera->transform();
     t.SetEulerAngles({pitchDown, t.eulerAngles().y, 0});
@@ -176,6 +173,14 @@ void PressLeft() {
     SDL_PushEvent(&e);
     e.type = SDL_MOUSEBUTTONUP;
     SDL_PushEvent(&e);
+}
+
+// One frame of play as the window runs it, up to the drawing.
+void StepFrame(desktop::FrontEnd& view) {
+    view.PumpEvents();
+    view.BeginFrame(kFrame);
+    engine::Engine::Step(kFrame);
+    view.AfterStep();
 }
 
 // Warm, bright pixels of the muzzle flash around the rifle's muzzle in what was just drawn.
@@ -205,12 +210,7 @@ void BM_PressToMuzzleFlash(benchmark::State& state) {
     double frames = 0, worst = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < 15; ++i) {  // the mini gun's interval, and the last flash gone
-            view.PumpEvents();
-            view.BeginFrame(kFrame);
-            engine::Engine::Step(kFrame);
-            view.AfterStep();
-        }
+        for (int i = 0; i < 15; ++i) StepFrame(view);  // the mini gun's interval, the last flash
         view.Draw();
         glFinish();
         view.Present();
@@ -219,10 +219,7 @@ void BM_PressToMuzzleFlash(benchmark::State& state) {
         int n = 0;
         for (;;) {
             ++n;
-            view.PumpEvents();
-            view.BeginFrame(kFrame);
-            engine::Engine::Step(kFrame);
-            view.AfterStep();
+            StepFrame(view);
             view.Draw();
             glFinish();
             const bool flash = FlashPixels() > 40;
@@ -245,10 +242,7 @@ void BM_FrameEveryEffect(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         if (frame++ % 12 == 0) PressLeft();
-        view.PumpEvents();
-        view.BeginFrame(kFrame);
-        engine::Engine::Step(kFrame);
-        view.AfterStep();
+        StepFrame(view);
         view.Draw();
         glFinish();
         view.Present();

@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "desktop/advert_overlay.h"
 #include "desktop/front_end.h"
 #include "desktop/png.h"
 #include "platform/ad_services/ad_services.h"
+#include "platform/ad_services/test_network.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/progress_store/memory_store.h"
@@ -75,6 +77,20 @@ protected:
 
     desktop::FrontEnd* view = nullptr;
 };
+
+// An interstitial of the test banner network loaded and shown now, left up until it is closed
+// (a person closes adverts in the window).
+inline std::shared_ptr<ads::Interstitial> ShowTestInterstitial(ads::TestBannerNetwork& network) {
+    desktop::AdvertOverlay::LetThePlayerClose();
+    auto advert = network.CreateInterstitial("unit-test");
+    network.Initialize([] {});
+    advert->LoadAd();
+    for (int i = 0; i < 60 && advert->state() != ads::InterstitialState::Loaded; ++i)
+        network.Tick(1.0 / 60);
+    advert->Show();
+    network.Tick(0);
+    return advert;
+}
 
 // Colours compared with a tolerance, as blending and rounding leave them.
 inline bool Near(desktop::Picture::Pixel p, int r, int g, int b, int tolerance = 12) {

@@ -531,12 +531,7 @@ TEST_F(PromptTest, EscOrEnterClosesAnAdvertOnceItsCloseShowsAndNoKeyReachesTheGa
         for (int i = 0; i < 5; ++i) Frame();
         auto* network = dynamic_cast<ads::TestBannerNetwork*>(&ads::Services::Banner());
         ASSERT_NE(network, nullptr);
-        desktop::AdvertOverlay::LetThePlayerClose();
-        auto advert = network->CreateInterstitial("unit-test");
-        network->Initialize([] {});
-        advert->LoadAd();
-        for (int i = 0; i < 60 && !advert->IsLoaded(); ++i) network->Tick(1.0 / 60);
-        advert->Show();
+        auto advert = desktop_test::ShowTestInterstitial(*network);
         network->Tick(1);
         ASSERT_TRUE(desktop::AdvertOverlay::Shown()) << c.name;
         auto* pause = engine::FindObjectOfType<PauseControllerBase>();

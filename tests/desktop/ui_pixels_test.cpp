@@ -237,15 +237,7 @@ TEST_F(UiPixelsTest, AShownAdvertCoversTheScreenAndOffersItsCloseButtonAfterFive
     BuildScreen();
     auto* network = dynamic_cast<ads::TestBannerNetwork*>(&ads::Services::Banner());
     ASSERT_NE(network, nullptr);
-    desktop::AdvertOverlay::LetThePlayerClose();
-    auto advert = network->CreateInterstitial("unit-test");
-    network->Initialize([] {});
-    advert->LoadAd();
-    for (int i = 0; i < 60 && advert->state() != ads::InterstitialState::Loaded; ++i) {
-        network->Tick(1.0 / 60);
-    }
-    advert->Show();
-    network->Tick(0);
+    auto advert = desktop_test::ShowTestInterstitial(*network);
     ASSERT_TRUE(desktop::AdvertOverlay::Shown().has_value());
 
     auto click = [&](int x, int y) {
