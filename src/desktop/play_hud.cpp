@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "app/deer_targets.h"
 #include "desktop/player_actions.h"
@@ -194,7 +195,17 @@ void PlayHud::DrawUnderUi(UiRenderer& ui, const ScreenFit& fit, const ShotEffect
             const float px = cx + (m.x / m.z) / tanX * cx, py = cy - (m.y / m.z) / tanY * cy;
             q.Draw(Shape::Glow, Around(px, py, 110 * s * (0.6f + 0.4f * f)),
                    {1, 0.72f, 0.3f, 0.85f * f});
-            q.Draw(Shape::Star, Around(px, py, 46 * s), {1, 0.9f, 0.55f, f});
+            // The flame leaps out of the barrel, along it: towards the point aimed at.
+            float dx = cx - px, dy = cy - py;
+            const float len = std::hypot(dx, dy);
+            if (len > 1) {
+                dx /= len;
+                dy /= len;
+                for (auto [at, r] : {std::pair{28.0f, 40.0f}, {58.0f, 30.0f}, {84.0f, 20.0f}})
+                    q.Draw(Shape::Glow, Around(px + dx * at * s, py + dy * at * s, r * s),
+                           {1, 0.88f, 0.5f, f});
+            }
+            q.Draw(Shape::Star, Around(px, py, 32 * s), {1, 0.9f, 0.55f, f});
             q.Draw(Shape::Glow, Around(px, py, 34 * s), {1, 0.98f, 0.85f, f});
         }
     }
