@@ -2,6 +2,7 @@
 
 #include "mission/progress_keys.h"
 #include "platform/progress_store/prefs.h"
+#include "platform/sniper_kit/bullet_time_camera.h"
 
 using engine::Log;
 using progress::Prefs;
@@ -31,7 +32,15 @@ bool _AdManager::AdsAllowed() {
 
 void _AdManager::Awake() {
     // The networks deliver their events from the frame loop; make sure they are ticked.
-    engine::Engine::AddFrameService("ads", [](float realDt) { ads::Services::TickAll(realDt); });
+    // The networks deliver their events from the frame loop; make sure they are ticked. After
+    // the tick, game time is held while a full-screen advert is up, from the next frame on.
+    engine::Engine::AddFrameService("ads", [](float realDt) {
+        ads::Services::TickAll(realDt);
+        if (_AdManager* kept = instance.get())
+            kept->FollowFullScreen();
+        else
+            engine::Engine::HoldGameTime(kTimeHolder, false);
+    });
     if (instance && instance.get() != this) {
         // A later scene brought its own controller: the kept one stays, this one goes at the end
         // of the frame, before its first frame.
@@ -65,7 +74,43 @@ void _AdManager::Start() {
     showVideoNetworkAd();
 }
 
+void _AdManager::Update() {
+    if (instance.get() != this) return;
+    if (interstitialWaiting_ && !sniper::BulletTimeCamera::AnyBusy()) {
+        interstitialWaiting_ = false;
+        Log::Debug("ads: the bullet-time shot is over, the interstitial shows");
+        show_interstitial();
+    }
+    if (!AdsAllowed()) RemoveBanners();
+}
+
+bool _AdManager::fullScreenUp() const {
+    for (const auto* slot : {&interstitial_1, &interstitial_2})
+        if (*slot && (*slot)->state() == ads::InterstitialState::Showing) return true;
+    return videoUp_;
+}
+
+void _AdManager::FollowFullScreen() { engine::Engine::HoldGameTime(kTimeHolder, fullScreenUp()); }
+
+void _AdManager::RemoveBanners() {
+    // An ad removal takes the banners off the screen at once, not at the next start.
+    bool removed = false;
+    for (auto* view : {&bannerView_1, &bannerView_2, &bannerView_3}) {
+        if (!*view) continue;
+        (*view)->Destroy();
+        view->reset();
+        removed = true;
+    }
+    if (videoBannerShown_) {
+        ads::Services::Video().HideBanner();
+        videoBannerShown_ = false;
+        removed = true;
+    }
+    if (removed) Log::Debug("ads: adverts are off, the banners are removed");
+}
+
 void _AdManager::OnDestroy() {
+    if (instance.get() == this) engine::Engine::HoldGameTime(kTimeHolder, false);
     if (listening_) {
         ads::Services::Video().RemoveListener(listener_.get());
         listening_ = false;
@@ -132,6 +177,14 @@ void _AdManager::RequestBanner(int view) {
 
 void _AdManager::show_interstitial() {
     if (!AdsAllowed()) return;
+    // Asked for during a bullet-time shot (the mission's last kill, say): it shows once the
+    // shot has ended, so the advert never covers it.
+    if (sniper::BulletTimeCamera::AnyBusy()) {
+        if (!interstitialWaiting_)
+            Log::Debug("ads: the interstitial waits for the bullet-time shot to end");
+        interstitialWaiting_ = true;
+        return;
+    }
     if (interstitial_1 && interstitial_1->IsLoaded()) {
         interstitial_1->Show();
         Log::Debug("imter 1");
@@ -164,13 +217,17 @@ void _AdManager::show_bannerView_3() {
 }
 
 void _AdManager::showVideoNetworkAd() {
-    if (AdsAllowed() && ads::Services::Video().IsReady(videoPlacement))
-        ads::Services::Video().Show(videoPlacement);
+    if (AdsAllowed() && ads::Services::Video().IsReady(videoPlacement)) ShowVideo(videoPlacement);
 }
 
 void _AdManager::showVideoNetworkRewardVideo() {
-    if (ads::Services::Video().IsReady(rewardedPlacement))
-        ads::Services::Video().Show(rewardedPlacement);
+    if (ads::Services::Video().IsReady(rewardedPlacement)) ShowVideo(rewardedPlacement);
+}
+
+void _AdManager::ShowVideo(const std::string& placement) {
+    // Up from here until the network says the video finished (every show ends in a finish).
+    if (listening_) videoUp_ = true;
+    ads::Services::Video().Show(placement);
 }
 
 void _AdManager::showVideoNetworkBanner() { StartCoroutine(ShowBannerWhenInitialized()); }
@@ -179,6 +236,7 @@ engine::Routine _AdManager::ShowBannerWhenInitialized() {
     if (!AdsAllowed()) co_return;
     while (!ads::Services::Video().IsInitialized()) co_await engine::WaitForSeconds(0.5f);
     ads::Services::Video().ShowBanner(bannerPlacement);
+    videoBannerShown_ = true;
 }
 
 void _AdManager::DestroyBanner3() {
@@ -216,6 +274,7 @@ void _AdManager::OnVideoAdsDidStart(const std::string&) {}
 void _AdManager::OnVideoAdsDidError(const std::string&) {}
 
 void _AdManager::OnVideoAdsDidFinish(const std::string& placement, ads::ShowResult result) {
+    videoUp_ = false;
     if (placement != rewardedPlacement || result != ads::ShowResult::Finished) return;
     // A game decision: a rewarded video watched to the end pays out coins (the balance stops
     // at the integer limit rather than wrapping round to a debt).

@@ -44,7 +44,17 @@ public:
     ~_AdManager() override;
     void Awake() override;
     void Start() override;
+    // Serves an interstitial that waited for a bullet-time shot to end, and takes the banners
+    // away as soon as ads are no longer allowed (an ad removal bought or earned).
+    void Update() override;
     void OnDestroy() override;
+
+    // Name under which a full-screen advert holds the game's time (engine::Engine::HoldGameTime).
+    static constexpr const char* kTimeHolder = "full-screen advert";
+    // A full-screen advert shown through this controller is up now.
+    bool fullScreenUp() const;
+    // An interstitial was asked for during a bullet-time shot and waits for the shot to end.
+    bool interstitialWaiting() const { return interstitialWaiting_; }
 
     // Whether adverts may be shown: "CanShowAds" is not "false" and no ad removal was bought or
     // earned ("noads", "RateUsRemoveAds").
@@ -96,6 +106,13 @@ private:
     void RequestInterstitial(int slot);
     void RequestBanner(int view);
     void BannerFallback();
+    void ShowVideo(const std::string& placement);
+    // Holds game time exactly while a full-screen advert is up (run after the networks' tick).
+    void FollowFullScreen();
+    void RemoveBanners();
     std::unique_ptr<Listener> listener_;
     bool listening_ = false;
+    bool interstitialWaiting_ = false;
+    bool videoUp_ = false;  // from a video's show to its finish
+    bool videoBannerShown_ = false;
 };

@@ -61,13 +61,17 @@ constexpr OptionInfo kOptions[] = {
      [](Options& o, std::string_view) -> std::optional<CliError> {
          o.headless = true;
          o.fullscreen = false;
+         o.windowed = false;
          return std::nullopt;
      }},
-    {"--windowed", "", "play in a 1280x720 resizable window (the default)",
+    {"--windowed", "",
+     "play in a 1280x720 resizable window (the default); with --script the\n"
+     "scenario runs in the window on the real clock, taking real input",
      [](Options& o, std::string_view) -> std::optional<CliError> {
          o.headless = false;
          o.fullscreen = false;
          o.windowModeGiven = true;
+         o.windowed = true;
          return std::nullopt;
      }},
     {"--fullscreen", "", "play on the whole screen",
@@ -75,6 +79,7 @@ constexpr OptionInfo kOptions[] = {
          o.headless = false;
          o.fullscreen = true;
          o.windowModeGiven = true;
+         o.windowed = false;
          return std::nullopt;
      }},
     {"--seed", "N", "seed of the game's random numbers, 0 to 4294967295 (default 1)",

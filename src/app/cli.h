@@ -25,6 +25,8 @@ struct Options {
     // --windowed or --fullscreen was given (the last one counts for this run); without either
     // the window opens as the player's full-screen setting says.
     bool windowModeGiven = false;
+    bool windowed = false;    // --windowed was the last display mode given (a --script then
+                              // runs in the window on the real clock)
     std::uint32_t seed = 1;
     int fps = 60;
     std::string saveDir;                  // empty: progress::DefaultSaveDir()

@@ -52,10 +52,12 @@ int main(int argc, char** argv) {
     }
 
     // Without a window (or while one draws offscreen for screenshots) the game runs as before.
-    const auto headless = [&] {
+    // A scenario in a window is given the window's frame player.
+    const auto headless = [&](const app::RealFrame& realFrame) {
         int status = 0;
         if (script) {
-            status = app::RunScenario(*script, {options.seed, options.fps}, std::cout, std::cerr);
+            status = app::RunScenario(*script, {options.seed, options.fps}, std::cout, std::cerr,
+                                      realFrame);
         } else {
             // The built-in player acts between frames and says when it has played enough.
             std::optional<app::Autoplay> player;

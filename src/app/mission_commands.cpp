@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/advert_commands.h"
 #include "app/deer_targets.h"
 #include "app/headless.h"
 #include "app/scenario.h"
@@ -164,6 +165,7 @@ void RegisterMissionCommands() {
     ScenarioRunner::AddCommand("shoot", 2, 2, Shoot, CheckDeer);
     ScenarioRunner::AddCommand("scope", 1, 1, Scope, CheckScope);
     ScenarioRunner::AddCommand("zoom", 1, 1, Zoom, CheckZoom);
+    RegisterAdvertCommands();
 }
 
 }  // namespace app

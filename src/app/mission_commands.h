@@ -10,9 +10,9 @@
 // refuses (its fire interval has not passed) fails the line with "expected ..., got ...".
 namespace app {
 
-// Adds the three commands, and the screen commands of app/screen_commands.h, to the scenario
-// runner (replacing any of the same names). Call it once before a scenario runs; calling it
-// again is harmless.
+// Adds the three commands, the screen commands of app/screen_commands.h and the advert commands
+// of advert_commands.h to the scenario runner (replacing any of the same names). Call it once
+// before a scenario runs; calling it again is harmless.
 void RegisterMissionCommands();
 
 // Longest a shot in bullet time may take to land before `shoot` gives up, in seconds of frames.

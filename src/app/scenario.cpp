@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "app/headless.h"
 #include "platform/engine/engine.h"
@@ -459,15 +460,41 @@ std::string DescribeStore() {
 
 // ---- context ----
 
-ScenarioContext::ScenarioContext(std::ostream& out, int fps, std::size_t logStart)
-    : out_(out), fps_(fps), logStart_(logStart) {}
+ScenarioContext::ScenarioContext(std::ostream& out, int fps, std::size_t logStart,
+                                 RealFrame realFrame)
+    : out_(out), fps_(fps), logStart_(logStart), realFrame_(std::move(realFrame)) {}
+
+bool ScenarioContext::RealStep(double& seconds) {
+    if (failed_) return false;
+    const double stepped = realFrame_();
+    if (stepped < 0) {
+        Fail("expected the window to stay open, got it closed");
+        return false;
+    }
+    seconds += stepped;
+    return true;
+}
 
 void ScenarioContext::StepFrames(std::int64_t frames) {
+    if (realFrame_) {
+        double seconds = 0;
+        for (std::int64_t i = 0; i < frames && RealStep(seconds); ++i) {
+        }
+        return;
+    }
     const float dt = 1.0f / static_cast<float>(fps_ > 0 ? fps_ : 60);
     for (std::int64_t i = 0; i < frames; ++i) engine::Engine::Step(dt);
 }
 
-void ScenarioContext::StepSeconds(double seconds) { StepFrames(FramesFor(seconds, fps_)); }
+void ScenarioContext::StepSeconds(double seconds) {
+    if (realFrame_) {
+        double passed = 0;
+        while (passed < seconds - 1e-9 && RealStep(passed)) {
+        }
+        return;
+    }
+    StepFrames(FramesFor(seconds, fps_));
+}
 
 std::vector<GameObject*> ScenarioContext::FindAll(std::string_view path) {
     std::vector<GameObject*> at;
@@ -599,14 +626,14 @@ int ScenarioRunner::Check(std::string_view text, std::ostream& err) {
 }
 
 int ScenarioRunner::Run(std::string_view text, const RunnerOptions& options, std::ostream& out,
-                        std::ostream& err) {
+                        std::ostream& err, const RealFrame& realFrame) {
     // Check every line first: a malformed line anywhere means nothing runs.
     std::optional<std::vector<Line>> lines = CheckLines(text, err);
     if (!lines) return kScenarioMalformed;
 
     engine::Engine::Reset();
     engine::Random::InitState(options.seed);
-    ScenarioContext ctx(out, options.fps > 0 ? options.fps : 60, engine::Log::Count());
+    ScenarioContext ctx(out, options.fps > 0 ? options.fps : 60, engine::Log::Count(), realFrame);
     for (const Line& line : *lines) {
         ctx.line_ = line.number;
         line.handler(line.args, ctx);
@@ -620,8 +647,8 @@ int ScenarioRunner::Run(std::string_view text, const RunnerOptions& options, std
 }
 
 int RunScenario(std::string_view text, const RunnerOptions& options, std::ostream& out,
-                std::ostream& err) {
-    return ScenarioRunner::Run(text, options, out, err);
+                std::ostream& err, const RealFrame& realFrame) {
+    return ScenarioRunner::Run(text, options, out, err, realFrame);
 }
 
 std::optional<std::string> ReadScenarioFile(const std::string& path, std::ostream& err) {

@@ -30,6 +30,10 @@ inline constexpr int kScenarioMalformed = 2;
 inline constexpr std::size_t kMaxScenarioBytes = 16u << 20;     // 16 MiB
 inline constexpr std::size_t kMaxScenarioLineBytes = 1u << 20;  // 1 MiB
 
+// Plays one frame in a window on the real clock (events, the step, the drawing) and returns
+// the real seconds it stepped, or a negative number once the window has been closed.
+using RealFrame = std::function<double()>;
+
 struct RunnerOptions {
     std::uint32_t seed = 1;  // the random seed at the start (the `seed` command changes it)
     int fps = 60;            // frame rate of `wait` (the `fps` command changes it)
@@ -60,14 +64,15 @@ std::string Number(double value);
 // What a command's handler can do while its line runs.
 class ScenarioContext {
 public:
-    ScenarioContext(std::ostream& out, int fps, std::size_t logStart);
+    ScenarioContext(std::ostream& out, int fps, std::size_t logStart, RealFrame realFrame = {});
 
     int line() const { return line_; }
     int fps() const { return fps_; }
     void SetFps(int fps) { fps_ = fps; }
-    // Steps the engine `frames` frames of 1/fps seconds each.
+    // Steps the engine `frames` frames of 1/fps seconds each (in a window: real frames).
     void StepFrames(std::int64_t frames);
-    // Steps ceil(seconds x fps - 1e-9) frames.
+    // Steps ceil(seconds x fps - 1e-9) frames (in a window: frames until `seconds` of real
+    // time have passed). A window closed meanwhile fails the line.
     void StepSeconds(double seconds);
 
     // Every live object at `path`, named from the roots of the loaded scenes and the kept
@@ -90,9 +95,12 @@ public:
 
 private:
     friend class ScenarioRunner;
+    // One real frame; false (the line failed) once the window is closed.
+    bool RealStep(double& seconds);
     std::ostream& out_;
     int fps_;
     std::size_t logStart_;
+    RealFrame realFrame_;
     int line_ = 0;
     bool failed_ = false;
     std::string failure_;
@@ -122,14 +130,16 @@ public:
     static int Check(std::string_view text, std::ostream& err);
     // Resets the engine (nothing loaded, time scale 1), seeds the random generator, checks the
     // whole text, then runs it. The progress store in use is the one Prefs has. Complaints on
-    // `err` have control characters escaped.
+    // `err` have control characters escaped. With `realFrame` the scenario runs in a window:
+    // every frame is one of the window's, `wait` lasts real seconds and `frames` counts real
+    // frames.
     static int Run(std::string_view text, const RunnerOptions& options, std::ostream& out,
-                   std::ostream& err);
+                   std::ostream& err, const RealFrame& realFrame = {});
 };
 
 // ScenarioRunner::Run.
 int RunScenario(std::string_view text, const RunnerOptions& options, std::ostream& out,
-                std::ostream& err);
+                std::ostream& err, const RealFrame& realFrame = {});
 // The text of a scenario file; nullopt when it cannot be read or is over kMaxScenarioBytes,
 // which is reported on `err`.
 std::optional<std::string> ReadScenarioFile(const std::string& path, std::ostream& err);

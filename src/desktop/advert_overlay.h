@@ -1,8 +1,9 @@
 #pragma once
 // The test advert networks' adverts as the window shows them: a shown interstitial or video
-// covers the whole screen, and its close button appears once it has been up for five seconds;
-// visible banners lie at the top or bottom edge. While a full-screen advert is up it takes every
-// click, so nothing under it is pressed.
+// covers the whole screen with an advert of the game itself (its worlds, its guns, its slow
+// motion) under a small "ADVERT" tag, and its close button appears once it has been up for five
+// seconds; visible banners lie in the banner strip at the bottom centre. While a full-screen
+// advert is up it takes every click, so nothing under it is pressed.
 #include <optional>
 #include <string>
 
@@ -30,6 +31,14 @@ public:
     // A click at a reference point: true when an advert is up (the click is used up). On the
     // close button once offered it closes the advert at the networks' next tick.
     static bool Click(float x, float y);
+    // The player's key for the close button (Esc, Enter, a gamepad's A): closes the advert at
+    // the networks' next tick once the button is offered. True when it did.
+    static bool CloseByPlayer();
+
+    // The game's own advert a full-screen advert shows: 0 the worlds, 1 the guns, 2 slow
+    // motion; chosen by its name and how many adverts its network has shown before, so one
+    // advert after another tells of something else.
+    static int ThemeOf(const std::string& what, int shownBefore);
 
     static void Draw(UiRenderer& ui, const ScreenFit& fit);
 };

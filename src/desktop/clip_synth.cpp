@@ -16,8 +16,14 @@ struct Rule {
     SoundKind kind;
 };
 
-// Checked in order: "headshot" before "shot", "escape" before the deer's own words.
+// Checked in order: the guns' reports before "shot" (the bigger guns first, so "mini gun" is
+// not taken for a plain "gun"), "headshot" before "shot", "escape" before the deer's own words.
 constexpr std::array kRules{
+    Rule{"gunshot mk14", SoundKind::GunshotHeavy},
+    Rule{"gunshot mini", SoundKind::GunshotHeavy},
+    Rule{"gunshot dragnov", SoundKind::GunshotMedium},
+    Rule{"gunshot hawk", SoundKind::GunshotMedium},
+    Rule{"gunshot", SoundKind::GunshotLight},
     Rule{"headshot", SoundKind::HeadShotRing},
     Rule{"bodyshot", SoundKind::BodyThud},
     Rule{"thud", SoundKind::BodyThud},
@@ -81,6 +87,26 @@ std::vector<std::int16_t> Synthesise(SoundKind kind, float seconds) {
                 const float n = noise.Next();
                 low += (n - low) * 0.15f;
                 v = n * std::exp(-t * 60) * 0.8f + low * std::exp(-t * 9) * 2.5f;
+                break;
+            }
+            case SoundKind::GunshotLight:
+            case SoundKind::GunshotMedium:
+            case SoundKind::GunshotHeavy: {
+                // A rifle's report: the crack of the muzzle, the boom behind it and its echo off
+                // the hills. The bigger the gun, the harder and brighter the crack and the
+                // longer the boom.
+                const float power = kind == SoundKind::GunshotHeavy    ? 1.0f
+                                    : kind == SoundKind::GunshotMedium ? 0.75f
+                                                                       : 0.5f;
+                const float n = noise.Next();
+                low += (n - low) * (0.10f + 0.08f * power);
+                low2 += (low - low2) * 0.04f;
+                const float crack = n * std::exp(-t * (95 - 25 * power)) * (0.45f + 0.55f * power);
+                const float boom = low * std::exp(-t * (13 - 5 * power)) * (1.6f + 1.4f * power);
+                const float echoT = t - 0.28f;
+                const float echo =
+                    echoT > 0 ? low2 * std::exp(-echoT * 5) * (1.5f + 1.5f * power) : 0;
+                v = (crack + boom + echo) * (0.6f + 0.4f * power);
                 break;
             }
             case SoundKind::HeadShotRing: {  // the shot, then a bright ringing bell

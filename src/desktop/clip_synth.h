@@ -1,7 +1,8 @@
 #pragma once
 // Sounds made from clip names, so the game ships no sound files: words in the name choose a kind
 // of sound (a shot, the head-shot ring, a body thud, a deer's call or cry, thunder, rain, a
-// button click, a card flip, a music loop) and the clip's length its duration.
+// button click, a card flip, a music loop) and the clip's length its duration. A "gunshot"
+// clip names its gun ("gunshot mk14"): the bigger guns sound louder and sharper.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,9 @@ namespace desktop {
 
 enum class SoundKind {
     Shot,
+    GunshotLight,   // the starting gun and the rifle
+    GunshotMedium,  // the dragnov and the hawk
+    GunshotHeavy,   // the mk14 and the mini gun
     HeadShotRing,
     BodyThud,
     DeerCall,

@@ -15,6 +15,32 @@
 
 namespace desktop {
 
+namespace {
+
+// A scenario played in a window: its frames are the window's, on the real clock, and what the
+// player does in the window counts as well.
+int RunScenarioInWindow(const std::function<int(const app::RealFrame&)>& run) {
+    if (const std::string reason = NoDisplayReason(); !reason.empty()) {
+        engine::Log::Debug("running headless: " + reason);
+        return run({});
+    }
+    FrontEnd window;
+    if (!window.Open({WindowMode::Windowed, 1280, 720, true})) {
+        engine::Log::Debug("running headless: the window cannot be opened");
+        return run({});
+    }
+    engine::Log::Debug("desktop: the scenario runs in the window on the real clock");
+    app::InstallStopSignals();
+    const int status = run([&window]() -> double {
+        if (app::StopSignalled()) return -1;
+        return window.PlayFrame();
+    });
+    app::RestoreStopSignals();
+    return status;
+}
+
+}  // namespace
+
 int RunWithScreenshots(const std::vector<app::Screenshot>& shots,
                        const std::function<int()>& body) {
     FrontEnd view;
@@ -28,6 +54,7 @@ int RunWithScreenshots(const std::vector<app::Screenshot>& shots,
               [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
     bool failed = false;
     engine::Engine::SetFrameEndHook([&] {
+        view.AfterStep();  // the shot effects follow every frame, drawn or not
         const double now = engine::Time::realtimeSinceStartup;
         if (pending.empty() || pending.front().seconds > now + 1e-9) return;
         view.Draw();
@@ -60,10 +87,12 @@ int RunWithScreenshots(const std::vector<app::Screenshot>& shots,
     return status != 0 ? status : (failed ? 1 : 0);
 }
 
-int RunGame(const app::Options& options, const std::function<int()>& headless) {
+int RunGame(const app::Options& options, const std::function<int(const app::RealFrame&)>& run) {
+    const auto headless = [&run] { return run({}); };
     const bool timed = options.seconds.has_value() || !options.script.empty();
     if (!options.screenshots.empty()) return RunWithScreenshots(options.screenshots, headless);
     if (options.headless) return headless();
+    if (!options.script.empty() && options.windowed) return RunScenarioInWindow(run);
     if (timed) {
         engine::Log::Debug("running headless: a --seconds or --script run opens no window");
         return headless();

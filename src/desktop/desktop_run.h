@@ -6,14 +6,17 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/scenario.h"
 
 namespace desktop {
 
-// Runs the game for `options`. `headless` is the run without a window (a scenario, a timed
-// run, or the endless headless loop); it is used for --script and --seconds (with screenshots
-// when asked), for --headless, and when no window can be opened (saying why). Otherwise the
-// game is played in a window from build index 0. Returns the exit status.
-int RunGame(const app::Options& options, const std::function<int()>& headless);
+// Runs the game for `options`. `run` is the run without a window of its own (a scenario, a
+// timed run, or the endless headless loop), given no frame player; it is used for --script and
+// --seconds (with screenshots when asked), for --headless, and when no window can be opened
+// (saying why). A --script with --windowed runs `run` with the frame player of a window, so the
+// scenario plays in it on the real clock. Otherwise the game is played in a window from build
+// index 0. Returns the exit status.
+int RunGame(const app::Options& options, const std::function<int(const app::RealFrame&)>& run);
 
 // Runs `body` while an offscreen view draws the game at the end of the first frame whose clock
 // (Time::realtimeSinceStartup) reaches each shot's time and writes it as PNG. Returns the status

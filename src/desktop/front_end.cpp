@@ -10,6 +10,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/sniper_kit/input_state.h"
 
 namespace desktop {
 namespace {
@@ -86,6 +87,10 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
                        " in a " + std::to_string(width_) + "x" + std::to_string(height_) +
                        (options.mode == WindowMode::Offscreen ? " offscreen view" : " window"));
     if (options.sound) audio_.Open();
+    // A person at a window plays with the mouse and keyboard until fingers or a gamepad say
+    // otherwise (an offscreen view has no one at it).
+    if (options.mode != WindowMode::Offscreen)
+        sniper::SetActiveInputDevice(sniper::InputDevice::MouseKeyboard);
     return true;
 }
 
@@ -140,7 +145,10 @@ void FrontEnd::BeginFrame(float realDt) {
     input_.BeginFrame(realDt);
 }
 
-void FrontEnd::AfterStep() { audio_.Update(); }
+void FrontEnd::AfterStep() {
+    audio_.Update();
+    effects_.Update();
+}
 
 DrawTimes FrontEnd::Draw() {
     DrawTimes times;
@@ -149,12 +157,15 @@ DrawTimes FrontEnd::Draw() {
     SDL_GL_MakeCurrent(window_, context_);  // another view may have been drawn meanwhile
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width_, height_);
+    scene_->SetTransients(effects_.Transients());
     scene_->Draw(width_, height_);
     times.sceneMs = MsSince(start);
 
     const auto uiStart = Clock::now();
     const ScreenFit fit = ScreenFit::For(width_, height_);
+    hud_.DrawUnderUi(*ui_, fit, effects_);
     ui_->Draw(fit, input_.pointer());
+    hud_.DrawOverUi(*ui_, fit, effects_);
     AdvertOverlay::Draw(*ui_, fit);
     if (input_.statsShown()) {
         QuadBatch& q = ui_->quads();
@@ -212,14 +223,13 @@ int FrontEnd::Run(const std::function<bool()>& stopRequested) {
     SceneManager::LoadScene(0);
     engine::Engine::ApplySceneLoadNow();
 
-    auto last = Clock::now();
     std::int64_t frames = 0;
     for (;;) {
         if (stopRequested && stopRequested()) {
             engine::Log::Debug("desktop: stopped after " + std::to_string(frames) + " frames");
             return 0;
         }
-        if (!PumpEvents()) {
+        if (PlayFrame() < 0) {
             engine::Log::Debug("desktop: window closed after " + std::to_string(frames) +
                                " frames");
             return 0;
@@ -230,27 +240,34 @@ int FrontEnd::Run(const std::function<bool()>& stopRequested) {
                                " frames");
             return 0;
         }
-        const auto now = Clock::now();
-        const double frameMs = std::chrono::duration<double, std::milli>(now - last).count();
-        last = now;
-        const float dt = std::min(static_cast<float>(frameMs / 1000.0), kMaxFrameSeconds);
-        BeginFrame(dt);
-        engine::Engine::Step(dt);
         ++frames;
-        AfterStep();
-        const DrawTimes times = Draw();
-        const SceneRenderer::Stats drawn = scene_->lastStats();
-        stats_.Add(frameMs, times.sceneMs, times.uiMs, drawn.objects,
-                   drawn.drawCalls + ui_->lastDrawCalls());
-        Present();
         if (!SceneManager::GetActiveScene().IsValid() && !SceneManager::LoadPending()) {
             engine::Log::Debug("desktop: no scene left after " + std::to_string(frames) +
                                " frames");
             return 0;
         }
-        // Without vertical sync, a frame takes at least a few milliseconds.
-        if (MsSince(now) < 4) SDL_Delay(2);
     }
+}
+
+double FrontEnd::PlayFrame() {
+    if (!PumpEvents()) return -1;
+    const auto now = Clock::now();
+    const double frameMs =
+        framed_ ? std::chrono::duration<double, std::milli>(now - lastFrame_).count() : 1000.0 / 60;
+    lastFrame_ = now;
+    framed_ = true;
+    const float dt = std::min(static_cast<float>(frameMs / 1000.0), kMaxFrameSeconds);
+    BeginFrame(dt);
+    engine::Engine::Step(dt);
+    AfterStep();
+    const DrawTimes times = Draw();
+    const SceneRenderer::Stats drawn = scene_->lastStats();
+    stats_.Add(frameMs, times.sceneMs, times.uiMs, drawn.objects,
+               drawn.drawCalls + ui_->lastDrawCalls());
+    Present();
+    // Without vertical sync, a frame takes at least a few milliseconds.
+    if (MsSince(now) < 4) SDL_Delay(2);
+    return dt;
 }
 
 std::string NoDisplayReason() {

@@ -5,6 +5,7 @@
 // F3 overlay are drawn and the sounds of the frame play.
 #include <SDL.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,9 +13,11 @@
 #include "desktop/audio_output.h"
 #include "desktop/frame_stats.h"
 #include "desktop/input_mapper.h"
+#include "desktop/play_hud.h"
 #include "desktop/png.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/screen_fit.h"
+#include "desktop/shot_effects.h"
 #include "desktop/ui_renderer.h"
 #include "desktop/window_controls.h"
 
@@ -58,7 +61,8 @@ public:
     void HandleEvent(const SDL_Event& event);
     // The held sticks and fingers, hover and relative mode for the frame about to be stepped.
     void BeginFrame(float realDt);
-    // After a Step: the sound channels follow their sources.
+    // After a Step: the sound channels follow their sources, the shot effects take in the
+    // frame's shots.
     void AfterStep();
     // Draws what the last frame left into the window's back buffer.
     DrawTimes Draw();
@@ -71,6 +75,10 @@ public:
     // `stopRequested` says so or no scene is left. Returns the exit status (1 when there is no
     // scene at build index 0).
     int Run(const std::function<bool()>& stopRequested);
+    // One frame on the real clock: the events, the frame's input, the step of the real time
+    // since the last frame (at most 0.1 s), the sounds, the drawing. Returns the seconds
+    // stepped, or -1 (nothing stepped) once the window has been closed.
+    double PlayFrame();
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -79,6 +87,7 @@ public:
     const WindowControls& controls() const { return controls_; }
     const FrameStats& stats() const { return stats_; }
     SceneRenderer& scene() { return *scene_; }
+    const ShotEffects& effects() const { return effects_; }
 
 private:
     void UpdateSize();
@@ -90,9 +99,13 @@ private:
     std::unique_ptr<UiRenderer> ui_;
     InputMapper input_;
     WindowControls controls_;
+    ShotEffects effects_;
+    PlayHud hud_;
     AudioOutput audio_;
     FrameStats stats_;
     bool videoStarted_ = false;
+    std::chrono::steady_clock::time_point lastFrame_{};
+    bool framed_ = false;  // PlayFrame has run once
 };
 
 // Why no window can be opened here ("" when DISPLAY or WAYLAND_DISPLAY is set).

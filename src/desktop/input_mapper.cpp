@@ -6,15 +6,18 @@
 
 #include "desktop/advert_overlay.h"
 #include "desktop/player_actions.h"
+#include "hud/controls_card.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/progress_store/prefs.h"
 #include "platform/sniper_kit/input_state.h"
 
 namespace desktop {
 namespace {
 
-// Window pixels the left button may move before a click becomes an aim drag.
-constexpr float kDragThreshold = 5;
+using sniper::InputDevice;
+
+void Using(InputDevice device) { sniper::SetActiveInputDevice(device); }
 // Stick values below this are the stick at rest.
 constexpr float kStickDeadZone = 0.15f;
 
@@ -35,6 +38,16 @@ engine::Slider* SliderAt(float x, float y) {
 }
 
 }  // namespace
+
+LookSettings LookSettings::Stored() {
+    LookSettings s;
+    const int percent =
+        std::clamp(static_cast<int>(progress::Prefs::GetInt(kSensitivityKey, kDefaultPercent)),
+                   kLowestPercent, kHighestPercent);
+    s.sensitivity = static_cast<float>(percent) / 100.0f;
+    s.invertY = progress::Prefs::GetString(kInvertYKey, "false") == "true";
+    return s;
+}
 
 InputMapper::~InputMapper() {
     for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
@@ -59,6 +72,8 @@ void InputMapper::Handle(const SDL_Event& e) {
             if (e.motion.which != SDL_TOUCH_MOUSEID) MouseMove(e.motion);
             break;
         case SDL_MOUSEWHEEL:
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            Using(InputDevice::MouseKeyboard);
             if (e.wheel.y != 0 && !AdvertOverlay::Shown()) actions::Zoom(e.wheel.y > 0 ? 1 : -1);
             break;
         case SDL_KEYDOWN:
@@ -101,8 +116,15 @@ void InputMapper::ClickAt(float x, float y) {
 }
 
 void InputMapper::AimByPixels(float dx, float dy) {
-    const float k = mouseDegreesPerPixel * actions::FieldOfView() / 60.0f;
-    if (dx != 0 || dy != 0) actions::Aim(dx * k, -dy * k);
+    const float k = mouseDegreesPerPixel * look_.sensitivity * actions::FieldOfView() / 60.0f;
+    const float up = look_.invertY ? dy : -dy;
+    if (dx != 0 || dy != 0) actions::Aim(dx * k, up * k);
+}
+
+bool InputMapper::PutCardAway() {
+    if (!hud::ControlsCardShown()) return false;
+    hud::HideControlsCard();
+    return true;
 }
 
 void InputMapper::DragSlider(float windowX, float windowY) {
@@ -118,34 +140,38 @@ void InputMapper::DragSlider(float windowX, float windowY) {
 }
 
 void InputMapper::MouseDown(const SDL_MouseButtonEvent& e) {
+    Using(InputDevice::MouseKeyboard);
+    // A pause (or its end) in the frame just stepped decides what this press does.
+    SyncAiming();
     mouseX_ = static_cast<float>(e.x);
     mouseY_ = static_cast<float>(e.y);
     float x = 0, y = 0;
     fit_.ToReference(mouseX_, mouseY_, x, y);
     if (AdvertOverlay::Click(x, y)) return;
+    // Any button puts the controls card away; in play the press then does its own work too (a
+    // click fires), elsewhere it only takes the card off the screen.
+    if (PutCardAway() && !aiming_) return;
+    if (aiming_) {
+        // The pointer is held: the buttons fire and scope, whatever is drawn under the middle.
+        if (e.button == SDL_BUTTON_LEFT) actions::Fire();
+        if (e.button == SDL_BUTTON_RIGHT) actions::ToggleScope();
+        return;
+    }
     if (e.button == SDL_BUTTON_RIGHT) {
         actions::ToggleScope();
         return;
     }
     if (e.button != SDL_BUTTON_LEFT) return;
     leftDown_ = true;
-    dragged_ = false;
-    downX_ = mouseX_;
-    downY_ = mouseY_;
-    if (!relative_) {
-        if (engine::Slider* s = SliderAt(x, y)) {
-            slider_ = s;
-            DragSlider(mouseX_, mouseY_);
-            return;
-        }
-        if (engine::Button* b = engine::ui::ButtonAt(x, y)) {
-            pointer_.pressed = b;
-            pointer_.hovered = b;
-            return;
-        }
+    if (engine::Slider* s = SliderAt(x, y)) {
+        slider_ = s;
+        DragSlider(mouseX_, mouseY_);
+        return;
     }
-    // Scoped, the press fires at once; otherwise the release decides between a shot and a drag.
-    if (relative_) actions::Fire();
+    if (engine::Button* b = engine::ui::ButtonAt(x, y)) {
+        pointer_.pressed = b;
+        pointer_.hovered = b;
+    }
 }
 
 void InputMapper::MouseUp(const SDL_MouseButtonEvent& e) {
@@ -160,12 +186,11 @@ void InputMapper::MouseUp(const SDL_MouseButtonEvent& e) {
     if (engine::Button* pressed = pointer_.pressed.get()) {
         pointer_.pressed.reset();
         if (engine::ui::ButtonAt(x, y) == pressed) ClickAt(x, y);
-        return;
     }
-    if (!relative_ && !dragged_ && actions::InMission()) actions::Fire();
 }
 
 void InputMapper::MouseMove(const SDL_MouseMotionEvent& e) {
+    Using(InputDevice::MouseKeyboard);
     mouseX_ = static_cast<float>(e.x);
     mouseY_ = static_cast<float>(e.y);
     if (AdvertOverlay::Shown()) return;
@@ -173,30 +198,56 @@ void InputMapper::MouseMove(const SDL_MouseMotionEvent& e) {
         DragSlider(mouseX_, mouseY_);
         return;
     }
-    if (relative_) {
-        AimByPixels(static_cast<float>(e.xrel), static_cast<float>(e.yrel));
-        return;
-    }
-    if (leftDown_ && !pointer_.pressed && actions::InMission()) {
-        if (!dragged_ && std::hypot(mouseX_ - downX_, mouseY_ - downY_) >= kDragThreshold)
-            dragged_ = true;
-        if (dragged_) AimByPixels(static_cast<float>(e.xrel), static_cast<float>(e.yrel));
-    }
+    if (aiming_) AimByPixels(static_cast<float>(e.xrel), static_cast<float>(e.yrel));
 }
 
 void InputMapper::Key(const SDL_KeyboardEvent& e) {
     if (e.repeat) return;
-    // A full-screen advert leaves the game alone until it is closed.
-    const bool advert = AdvertOverlay::Shown().has_value();
-    switch (e.keysym.sym) {
+    Using(InputDevice::MouseKeyboard);
+    const SDL_Keycode key = e.keysym.sym;
+    if (key == SDLK_F3) {
+        stats_ = !stats_;
+        return;
+    }
+    if (key == SDLK_F1 || key == SDLK_h) {
+        hud::ToggleControlsCard();
+        return;
+    }
+    const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_RETURN2;
+    // A full-screen advert leaves the game alone until it is closed; Esc or Enter close it
+    // once it offers its close button.
+    if (AdvertOverlay::Shown()) {
+        if (key == SDLK_ESCAPE || enter) AdvertOverlay::CloseByPlayer();
+        return;
+    }
+    // Any other key puts the card away, and then does what it does; Esc only puts it away.
+    if (PutCardAway() && key == SDLK_ESCAPE) return;
+    switch (key) {
         case SDLK_ESCAPE:
-            if (!advert) actions::TogglePause();
+            actions::TogglePause();
+            break;
+        case SDLK_SPACE:
+        case SDLK_RETURN:
+        case SDLK_RETURN2:
+        case SDLK_KP_ENTER:
+            actions::PressPrompt();
             break;
         case SDLK_z:
-            if (!advert) actions::ToggleScope();
+            actions::ToggleScope();
             break;
-        case SDLK_F3:
-            stats_ = !stats_;
+        case SDLK_q:
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            actions::SlowMotion();
+            break;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS:
+            actions::Zoom(1);
+            break;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            actions::Zoom(-1);
             break;
         default:
             break;
@@ -204,6 +255,8 @@ void InputMapper::Key(const SDL_KeyboardEvent& e) {
 }
 
 void InputMapper::PadButton(const SDL_ControllerButtonEvent& e) {
+    Using(InputDevice::Gamepad);
+    if (e.button != SDL_CONTROLLER_BUTTON_A && !AdvertOverlay::Shown()) PutCardAway();
     switch (e.button) {
         case SDL_CONTROLLER_BUTTON_START:
             if (!AdvertOverlay::Shown()) actions::TogglePause();
@@ -213,9 +266,16 @@ void InputMapper::PadButton(const SDL_ControllerButtonEvent& e) {
             if (!AdvertOverlay::Shown()) actions::ToggleScope();
             break;
         case SDL_CONTROLLER_BUTTON_A: {
+            // Over an advert: closes it once it can be closed. Else the prompt, else the UI
+            // button under the pointer.
+            if (AdvertOverlay::Shown()) {
+                AdvertOverlay::CloseByPlayer();
+                break;
+            }
+            if (PutCardAway()) break;
+            if (actions::PressPrompt()) break;
             float x = 0, y = 0;
             fit_.ToReference(mouseX_, mouseY_, x, y);
-            if (AdvertOverlay::Click(x, y)) break;
             if (engine::ui::ButtonAt(x, y)) ClickAt(x, y);
             break;
         }
@@ -231,6 +291,7 @@ void InputMapper::PadButton(const SDL_ControllerButtonEvent& e) {
 }
 
 void InputMapper::PadAxis(const SDL_ControllerAxisEvent& e) {
+    if (Stick(e.value) != 0) Using(InputDevice::Gamepad);
     switch (e.axis) {
         case SDL_CONTROLLER_AXIS_LEFTX:
         case SDL_CONTROLLER_AXIS_RIGHTX:
@@ -242,7 +303,10 @@ void InputMapper::PadAxis(const SDL_ControllerAxisEvent& e) {
             break;
         case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
             const bool held = e.value > 16000;
-            if (held && !triggerHeld_ && !AdvertOverlay::Shown()) actions::Fire();
+            if (held && !triggerHeld_ && !AdvertOverlay::Shown()) {
+                PutCardAway();
+                actions::Fire();
+            }
             triggerHeld_ = held;
             break;
         }
@@ -257,7 +321,9 @@ void InputMapper::FingerEvent(const SDL_TouchFingerEvent& e) {
     fit_.ToReference(e.x * static_cast<float>(fit_.windowWidth),
                      e.y * static_cast<float>(fit_.windowHeight), x, y);
     if (e.type == SDL_FINGERDOWN) {
+        Using(InputDevice::Touch);
         if (AdvertOverlay::Click(x, y)) return;
+        PutCardAway();
         Finger f{x, y, 0, 0, true, false, engine::ui::ButtonAt(x, y)};
         fingers_[e.fingerId] = f;
         return;
@@ -279,15 +345,25 @@ void InputMapper::FingerEvent(const SDL_TouchFingerEvent& e) {
         fingers_.erase(it);
 }
 
-void InputMapper::BeginFrame(float realDt) {
-    // Relative mode exactly while the scope is up in play, so every move aims.
-    const bool wantRelative = actions::Scoped() && !AdvertOverlay::Shown();
-    if (wantRelative != relative_) {
-        SDL_SetRelativeMouseMode(wantRelative ? SDL_TRUE : SDL_FALSE);
-        relative_ = wantRelative;
+void InputMapper::SyncAiming() {
+    // The pointer is held in the window exactly while a mission is in play, so every move aims
+    // (with fingers or a gamepad in use the pointer is left alone).
+    const bool wantAiming = actions::Playing() && sniper::ActiveInputDevice() != InputDevice::Touch;
+    if (wantAiming != aiming_) {
+        // Without a pointer to hold (a driver that cannot) the moves still aim.
+        if (SDL_SetRelativeMouseMode(wantAiming ? SDL_TRUE : SDL_FALSE) != 0 && wantAiming)
+            engine::Log::Debug(std::string("desktop: the pointer cannot be held: ") +
+                               SDL_GetError());
+        aiming_ = wantAiming;
         leftDown_ = false;
+        slider_.reset();
         pointer_.pressed.reset();
     }
+}
+
+void InputMapper::BeginFrame(float realDt) {
+    look_ = LookSettings::Stored();
+    SyncAiming();
     if (stickX_ != 0 || stickY_ != 0) {
         const float k = stickDegreesPerSecond * realDt * actions::FieldOfView() / 60.0f;
         actions::Aim(stickX_ * k, -stickY_ * k);
@@ -311,7 +387,7 @@ void InputMapper::BeginFrame(float realDt) {
     }
     // Hover: the button under the pointer now (widgets move and appear between frames).
     pointer_.hovered.reset();
-    if (!relative_ && mouseX_ >= 0 && !AdvertOverlay::Shown()) {
+    if (!aiming_ && mouseX_ >= 0 && !AdvertOverlay::Shown()) {
         float x = 0, y = 0;
         fit_.ToReference(mouseX_, mouseY_, x, y);
         pointer_.hovered = engine::ui::ButtonAt(x, y);

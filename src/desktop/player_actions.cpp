@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
+#include "desktop/advert_overlay.h"
 #include "hud/pause_manager.h"
+#include "mission/mission_manager.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
+#include "platform/sniper_kit/bullet_time_camera.h"
 #include "platform/sniper_kit/gun_handler.h"
 #include "platform/sniper_kit/input_controller.h"
 #include "platform/sniper_kit/input_state.h"
+#include "presentation/company_name.h"
+#include "presentation/skip.h"
 
 namespace desktop::actions {
 namespace {
@@ -42,10 +47,18 @@ bool Paused() {
     return pause && pause->gamePaused;
 }
 
+bool Viewing() {
+    for (auto* b : engine::FindObjectsOfType<sniper::BulletTimeCamera>())
+        if (b->viewing()) return true;
+    return false;
+}
+
 }  // namespace
 
 void Aim(float yaw, float pitch) {
     engine::Engine::PostInput([yaw, pitch] {
+        // The shot's own view is up: the player's eyes stay where the shot left them.
+        if (Viewing()) return;
         const Controllers c = Enabled();
         sniper::InputState& in = sniper::InputState::Current();
         if (c.desk) {
@@ -102,6 +115,31 @@ void TogglePause() {
     });
 }
 
+void SlowMotion() {
+    engine::Engine::PostInput([] {
+        const Controllers c = Enabled();
+        if (!c.desk && !c.touch) return;  // paused: the HUD's button is under the pause panel
+        if (MissionManager* mission = MissionManager::Instance())
+            mission->functionkanaamkyarakhon();
+    });
+}
+
+bool PressPrompt() {
+    engine::Ref<engine::Button> prompt;
+    for (Skip* skip : engine::FindObjectsOfType<Skip>())
+        if (auto* b = skip->GetComponent<engine::Button>(); b && b->pressable()) prompt = b;
+    if (!prompt)
+        for (CompanyName* splash : engine::FindObjectsOfType<CompanyName>())
+            if (engine::GameObject* touch = splash->TouchScreenbtn.get())
+                if (auto* b = touch->GetComponent<engine::Button>(); b && b->pressable())
+                    prompt = b;
+    if (!prompt) return false;
+    engine::Engine::PostInput([prompt] {
+        if (prompt && prompt->pressable()) prompt->Press();
+    });
+    return true;
+}
+
 bool Scoped() {
     sniper::Gun* gun = CarriedGun();
     return gun && gun->isScoped && !Paused();
@@ -113,5 +151,13 @@ float FieldOfView() {
 }
 
 bool InMission() { return engine::FindObjectOfType<sniper::GunHandler>() != nullptr; }
+
+bool Playing() {
+    if (!InMission() || AdvertOverlay::Shown()) return false;
+    const Controllers c = Enabled();
+    return c.desk || c.touch;
+}
+
+bool ShotView() { return Viewing(); }
 
 }  // namespace desktop::actions

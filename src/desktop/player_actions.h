@@ -15,6 +15,11 @@ void ToggleScope();
 void Zoom(int steps);
 // Pauses a running mission, resumes a paused one (the mission's pause controller).
 void TogglePause();
+// The mission's slow-motion button: spends a charge and slows the deer (not while paused).
+void SlowMotion();
+// Presses the touch prompt on screen, as a touch would: the intro's skip button, or the
+// splash's full-screen touch button once it is up. False when no prompt is there.
+bool PressPrompt();
 
 // Read between frames: the carried gun's scope is raised and play is not paused.
 bool Scoped();
@@ -22,5 +27,10 @@ bool Scoped();
 float FieldOfView();
 // A gun handler is in the loaded scenes (a mission is being played).
 bool InMission();
+// A mission is in play: one of the player's input controllers is on (it is not paused) and
+// no full-screen advert is up. The mouse aims all the time then.
+bool Playing();
+// The bullet-time view shows a shot (the player's own view is away).
+bool ShotView();
 
 }  // namespace desktop::actions

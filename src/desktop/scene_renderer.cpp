@@ -19,6 +19,7 @@
 #include "platform/engine/terrain.h"
 #include "platform/engine/time.h"
 #include "platform/sniper_kit/gun.h"
+#include "platform/sniper_kit/gun_handler.h"
 
 namespace desktop {
 namespace {
@@ -74,11 +75,13 @@ struct View {
     float tanHalfY = 0, aspect = 1;
 };
 
-bool MainView(int width, int height, View& out) {
+// `kickPitch` throws the view up by that many degrees (a scoped shot's kick).
+bool MainView(int width, int height, View& out, float kickPitch = 0) {
     engine::Camera* cam = engine::Camera::main();
     if (!cam || width <= 0 || height <= 0) return false;
     const engine::Transform& t = cam->transform();
-    const engine::Quat q = t.rotation();
+    const engine::Quat q =
+        kickPitch != 0 ? t.rotation() * engine::Quat::Euler({-kickPitch, 0, 0}) : t.rotation();
     out.camera = cam;
     out.eye = t.position();
     out.forward = q * Vec3::forward();
@@ -159,13 +162,21 @@ void Bounds(engine::Shape shape, const Mat4& model, Vec3& centre, float& radius)
 // with the fewer-sided parts.
 constexpr float kFarFigureShare = 0.2f;
 
-constexpr float kEyeFieldOfView = 60;  // degrees, for what is drawn from the eyes (the rifle)
+constexpr float kEyeFieldOfView = kRifleFieldOfView;  // degrees, for what is drawn from the eyes
 
 // Where the carried rifle sits in front of the eyes: low on the right, pointing ahead.
 Mat4 GunInView(const Mat4& cameraWorld) {
     return cameraWorld * Mat4::Translate({0.2f, -0.19f, 0.62f}) * Mat4::RotateY(-4) *
            Mat4::RotateX(2) * Mat4::Scale({0.6f, 0.6f, 0.6f});
 }
+
+// The rifle's kick, in the eyes' space: back towards the shoulder and the muzzle up.
+Mat4 GunKick(const ViewTransients& t) {
+    return Mat4::Translate({0, 0, -t.gunKickBack}) * Mat4::RotateX(-t.gunKickPitch);
+}
+
+// The muzzle of the rifle's mesh, in the mesh's own space (the tip of its barrel).
+constexpr Vec3 kMuzzle{0, 0.01f, 0.52f};
 
 // Light and fog are worked out per vertex: the shapes are flat-shaded (one normal a face) and
 // the ground's cells are small, so the picture is the same as per pixel, and the rasteriser,
@@ -511,6 +522,10 @@ struct SceneRenderer::Impl : PartSink {
             if (!r->shown()) continue;
             ++walked;
             if (r->shape == engine::Shape::Gun) {
+                // The rifle is in the shooter's hands: not seen from another camera (the shot's
+                // bullet-time view).
+                const auto* guns = r->gameObject().GetComponentInParent<sniper::GunHandler>();
+                if (guns && guns->camera && guns->camera.get() != view.camera) continue;
                 const auto* gun = r->gameObject().GetComponent<sniper::Gun>();
                 if (gun && gun->isScoped) {
                     scoped = true;
@@ -638,10 +653,10 @@ struct SceneRenderer::Impl : PartSink {
         return calls;
     }
 
-    int DrawViewModels(const View& v) {
+    int DrawViewModels(const View& v, const ViewTransients& t) {
         if (viewModels.empty()) return 0;
         glClear(GL_DEPTH_BUFFER_BIT);
-        const Mat4 model = GunInView(v.cameraWorld);
+        const Mat4 model = GunInView(v.cameraWorld * GunKick(t));
         for (auto& gun : viewModels)
             std::copy(std::begin(model.m), std::end(model.m), std::begin(gun.model));
         for (auto& b : buckets) b.clear();
@@ -693,7 +708,7 @@ void SceneRenderer::Draw(int width, int height) {
     const Look look = CurrentLook();
     glViewport(0, 0, width, height);
     View v;
-    if (!MainView(width, height, v)) {
+    if (!MainView(width, height, v, transients_.viewKickPitch)) {
         glClearColor(look.background.r, look.background.g, look.background.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         LeaveForUi();
@@ -736,7 +751,7 @@ void SceneRenderer::Draw(int width, int height) {
         eyes.projection = Mat4::Perspective(kEyeFieldOfView, v.aspect, 0.05f, 10);
         eyes.viewProjection = eyes.projection * eyes.view;
         d.LitUniforms(eyes, look, 0);
-        calls += d.DrawViewModels(eyes);
+        calls += d.DrawViewModels(eyes, transients_);
     }
 
     LeaveForUi();
@@ -749,6 +764,8 @@ void SceneRenderer::Draw(int width, int height) {
     stats_.drawCalls = calls;
     stats_.groundBuilds = d.groundBuilds;
 }
+
+Vec3 MuzzleInEyes(const ViewTransients& t) { return GunInView(GunKick(t)).Point(kMuzzle); }
 
 bool ProjectToScreen(engine::Vec3 world, int width, int height, float& px, float& py) {
     View v;

@@ -8,6 +8,20 @@
 
 namespace desktop {
 
+// Passing effects of the player's shots that the drawing lays over the view (shot_effects.h
+// works them out): the view's kick of a scoped shot, the rifle's kick, the muzzle flash.
+struct ViewTransients {
+    float viewKickPitch = 0;  // degrees the view is thrown up
+    float gunKickBack = 0;    // metres the rifle comes back towards the eyes
+    float gunKickPitch = 0;   // degrees its muzzle is thrown up
+    float muzzleFlash = 0;    // 0..1
+};
+
+// Where the carried rifle's muzzle is in the eyes' space (metres: x right, y up, z ahead) with
+// the rifle's kick of `t`; the rifle is drawn at kRifleFieldOfView, whatever the camera's zoom.
+engine::Vec3 MuzzleInEyes(const ViewTransients& t);
+inline constexpr float kRifleFieldOfView = 60;
+
 class SceneRenderer {
 public:
     SceneRenderer();
@@ -24,6 +38,8 @@ public:
     // camera it only clears to the scene look's background. Leaves depth testing and face
     // culling off and alpha blending on, ready for the UI to be drawn over the view.
     void Draw(int width, int height);
+    // The shot effects the following Draws lay over the view.
+    void SetTransients(const ViewTransients& t) { transients_ = t; }
 
     // What the last Draw submitted (the benchmark and the F3 overlay show it).
     struct Stats {
@@ -40,6 +56,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     Stats stats_;
+    ViewTransients transients_;
 };
 
 // Where a world point lands in a width x height view from the main camera, in pixels from the

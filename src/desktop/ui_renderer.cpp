@@ -53,6 +53,14 @@ void UiRenderer::DrawText(const std::string& text, const Rect& r, int pixelSize,
     quads_.Texture(e->texture, {x, y, w, h}, color);
 }
 
+void UiRenderer::DrawPicture(std::string_view sprite, const Rect& r, Color tint, float scale) {
+    const SpriteLook look = LookOfSprite(sprite);
+    DrawSprite(look.kind, r,
+               {look.color.r * tint.r, look.color.g * tint.g, look.color.b * tint.b,
+                look.color.a * tint.a},
+               scale);
+}
+
 void UiRenderer::DrawImage(const engine::Image& image, const ScreenFit& fit) {
     const Rect r = fit.ToWindow(image.rect);
     const float fill = image.fillAmount();

@@ -42,6 +42,10 @@ public:
     // Draws `text` centred in `r` (window pixels), shrunk to fit its width.
     void DrawText(const std::string& text, const engine::Rect& r, int pixelSize,
                   engine::Color color, bool wrap = true);
+    // The procedural picture of a sprite name filling `r` (window pixels), tinted by `tint`,
+    // without a caption (the overlays draw the game's own pictures with it).
+    void DrawPicture(std::string_view sprite, const engine::Rect& r, engine::Color tint,
+                     float scale);
 
 private:
     void DrawImage(const engine::Image& image, const ScreenFit& fit);

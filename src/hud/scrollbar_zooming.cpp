@@ -30,6 +30,12 @@ void ScrollbarZooming::Update() {
         slider->SetActive(true);
     else if (!gun->isScoped && slider->activeSelf())
         slider->SetActive(false);
+    // The slider follows every change of the zoom step (the wheel, the keys, the zoom button),
+    // without raising its own value change.
+    if (gun->isScoped && sliderScript) {
+        const auto step = static_cast<float>(gun->ClampedZoomStep());
+        if (std::trunc(sliderScript->value()) != step) sliderScript->SetValueWithoutNotify(step);
+    }
 }
 
 void ScrollbarZooming::DoZoom() {

@@ -273,8 +273,9 @@ void BuildMainScreen(Menu& m) {
         {"Leaderboard", "LEADERBOARD", Bind(m.controller, &ButtonControll::OnLeaderBoard)},
         {"Share", "SHARE", Bind(m.sounds, &MyMenuanimationsound::Share)},
     };
+    // The row ends above the banner strip, so the banner never covers one of them.
     for (int i = 0; i < 5; ++i)
-        MenuButton(m.root, links[i].name, {60.0f + 240.0f * static_cast<float>(i), 620, 200, 70},
+        MenuButton(m.root, links[i].name, {60.0f + 240.0f * static_cast<float>(i), 602, 200, 56},
                    links[i].caption, kMoss, {click, links[i].action});
 
     // The settings and the way out, under the armoury.
@@ -535,13 +536,13 @@ void BuildStore(Menu& m) {
                {cardSound, Bind(m.controller, &ButtonControll::BuySlowMo), RefreshShop(m)});
     MenuButton(store, "Back", {990, 500, 260, 80}, "BACK", kRust,
                {Bind(m.sounds, &MyMenuanimationsound::MButtonSound), ShowAction(store, false)});
-    GameObject* hawkOffer =
-        Backdrop(store, "FreeHawkOffer", {30, 600, 1220, 100}, kPopup, "banner");
-    MenuLabel(hawkOffer, "Offer", {50, 620, 760, 60}, "Rate the game and get the HAWK free!", 30);
+    // Above the banner strip, like the menu's row of links.
+    GameObject* hawkOffer = Backdrop(store, "FreeHawkOffer", {30, 588, 1220, 70}, kPopup, "banner");
+    MenuLabel(hawkOffer, "Offer", {50, 593, 760, 60}, "Rate the game and get the HAWK free!", 30);
     auto* freeGun = m.root->FindChild("Controllers")->AddComponent<GetFreeGun>();
     freeGun->RateUSURL = menu::CurrentSettings().otherGamePageUrl;
     freeGun->RateUsPanel = hawkOffer;
-    MenuButton(hawkOffer, "RateForHawk", {900, 615, 330, 70}, "RATE US", kMoss,
+    MenuButton(hawkOffer, "RateForHawk", {900, 593, 330, 60}, "RATE US", kMoss,
                {Bind(freeGun, &GetFreeGun::GetFreeGunForRateUs), RefreshShop(m),
                 ShowAction(hawkOffer, false)});
     hawkOffer->SetActive(false);

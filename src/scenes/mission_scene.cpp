@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "hud/controls_card.h"
 #include "hud/lightning_thundering.h"
 #include "hud/object_hider.h"
 #include "hud/pause_manager.h"
@@ -141,6 +142,10 @@ void BuildPlayer(const WorldSettings& world, SceneParts& parts) {
         auto* gun = object->AddComponent<sniper::Gun>();
         gun->UsePreset(slot);
         gun->normalFOV = camera->fieldOfView;
+        // Every shot is heard: the report is the gun's own, louder for the bigger guns.
+        object->AddComponent<engine::AudioSource>();
+        gun->fireClip = engine::MakeClip(std::string("gunshot ") + gun->gunName, 1.2f);
+        gun->fireVolume = 0.75f + 0.05f * static_cast<float>(slot);
         AddLook(object, engine::Shape::Gun, Vec3::one());
         handler->guns.emplace_back(gun);
     }
@@ -284,6 +289,7 @@ void BuildHud(SceneParts& parts) {
     SpriteButton(hud, "FireButton", kFireButtonRect, "hud_fire")->AddListener([guns] {
         if (guns) guns->Fire();
     });
+    hud->AddComponent<ControlsCardAtStart>();
 }
 
 // The pause button on the HUD and its panel (resume, main menu, give up), hidden until the
@@ -385,6 +391,12 @@ void AddRocks(const WorldSettings& world) {
         AddLook(rock, engine::Shape::Rock, {size * 1.3f, size, size * 1.1f},
                 {grey, grey * 0.98f, grey * 0.94f, 1})
             ->offset = {0, size * 0.3f, 0};
+        // Solid to a bullet, which strikes chips from it; nothing else collides with it.
+        rock->tag = kRockTag;
+        auto* solid = rock->AddComponent<engine::BoxCollider>();
+        solid->center = {0, size * 0.3f, 0};
+        solid->size = {size * 1.2f, size * 0.9f, size};
+        solid->queriesOnly = true;
     }
 }
 

@@ -94,6 +94,9 @@ inline constexpr engine::Rect kSlowMotionButtonRect{1100, 164, 160, 160};
 inline constexpr engine::Rect kZoomButtonRect{1100, 340, 160, 160};
 inline constexpr engine::Rect kFireButtonRect{1100, 520, 160, 160};
 
+// Tag of the boulders: a bullet that strikes one raises chips of stone instead of dust.
+inline constexpr const char* kRockTag = "Rock";
+
 // Builds the mission scene of `world` into the scene being loaded.
 void BuildMission(const WorldSettings& world);
 // The build-list entry of `world`.

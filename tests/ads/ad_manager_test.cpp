@@ -6,8 +6,13 @@
 #include <algorithm>
 
 #include "platform/ad_services/test_network.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/physics.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
+#include "platform/sniper_kit/bullet_time_camera.h"
+#include "platform/sniper_kit/gun_handler.h"
+#include "platform/sniper_kit/hit_receiver.h"
 
 using namespace engine;
 
@@ -228,6 +233,116 @@ TEST_F(AdManagerTest, BannerThreeIsRemovedWhenItLoadsInTheRatingScene) {
     EXPECT_TRUE(ad->bannerView_3->destroyed());
     ad->DestroyBanner3();
     EXPECT_FALSE(_AdManager::banner3Requested);
+}
+
+}  // namespace
+
+namespace {
+
+// A target that any bullet kills, so that a shot at it is flown in bullet time.
+class DoomedTarget : public sniper::HitReceiver {
+public:
+    bool WouldKill(const sniper::Bullet&, bool) const override { return true; }
+};
+
+TEST_F(AdManagerTest, AFullScreenAdvertHoldsGameTimeUntilItCloses) {
+    struct Case {
+        const char* name;
+        bool interstitials;  // else the video network's interstitial video serves
+    };
+    for (const Case& c : {Case{"interstitial", true}, Case{"interstitial video", false}}) {
+        TearDown();
+        SetUp();
+        ads::TestBannerScript b;
+        if (!c.interstitials) b.interstitialFill = ads::FillRule::Never();
+        Install(b, {});
+        _AdManager* ad = Boot(2);
+        ASSERT_NE(ad, nullptr) << c.name;
+        Time::timeScale = 0.5f;  // what the game set, bullet time say
+        Run(0.1f);
+        ad->show_interstitial();
+        EXPECT_TRUE(ad->fullScreenUp()) << c.name;
+        Run(0.1f);
+        EXPECT_TRUE(Engine::GameTimeHeld()) << c.name;
+        const double at = Time::time;
+        Run(4);
+        EXPECT_EQ(Time::time, at) << c.name << ": game time stands still behind it";
+        EXPECT_FLOAT_EQ(Time::timeScale, 0.5f) << c.name;
+        Run(1.5f);  // the test networks close an advert after five seconds
+        EXPECT_FALSE(ad->fullScreenUp()) << c.name;
+        EXPECT_FALSE(Engine::GameTimeHeld()) << c.name;
+        const double released = Time::time;
+        Run(1);
+        EXPECT_NEAR(Time::time - released, 0.5, 0.02) << c.name << ": at the scale it had";
+        EXPECT_FLOAT_EQ(Time::timeScale, 0.5f) << c.name;
+        Time::timeScale = 1;
+    }
+}
+
+TEST_F(AdManagerTest, AnInterstitialAskedDuringABulletTimeShotShowsOnceTheShotIsOver) {
+    _AdManager* ad = Boot(2);
+    ASSERT_NE(ad, nullptr);
+    auto* player = GameObject::Create("Player");
+    auto* eyes = GameObject::Create("Eyes", player);
+    auto* camera = eyes->AddComponent<Camera>();
+    auto* guns = player->AddComponent<sniper::GunHandler>();
+    auto* gunObject = GameObject::Create("Gun", player);
+    guns->guns.emplace_back(gunObject->AddComponent<sniper::Gun>());
+    guns->camera = camera;
+    auto* follow = player->AddComponent<sniper::BulletTimeCamera>();
+    auto* target = GameObject::Create("Target");
+    target->transform().SetPosition({0, 0, 60});
+    target->AddComponent<BoxCollider>()->size = {1, 1, 1};
+    target->AddComponent<DoomedTarget>();
+    Engine::FlushAwake();
+    Run(0.1f);
+
+    ASSERT_TRUE(guns->Fire());
+    ASSERT_TRUE(follow->busy());
+    ad->show_interstitial();
+    EXPECT_FALSE(ad->fullScreenUp()) << "not over the shot";
+    EXPECT_TRUE(ad->interstitialWaiting());
+    EXPECT_TRUE(Log::Contains("ads: the interstitial waits for the bullet-time shot to end"));
+    int frames = 0;
+    while (follow->busy() && frames < 600) {
+        EXPECT_FALSE(banner->showing()) << "frame " << frames;
+        Engine::Step(1.0f / 60);
+        ++frames;
+    }
+    EXPECT_TRUE(guns->lastShot().delivered);
+    EXPECT_FALSE(follow->busy());
+    Run(0.05f);
+    EXPECT_TRUE(banner->showing()) << "shown as soon as the shot is over";
+    EXPECT_TRUE(Log::Contains("imter 1"));
+    EXPECT_FALSE(ad->interstitialWaiting());
+}
+
+TEST_F(AdManagerTest, AnAdRemovalTakesTheBannerAwayAtOnce) {
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    for (const Case& c :
+         {Case{"noads", "true"}, Case{"RateUsRemoveAds", "true"}, Case{"CanShowAds", "false"}}) {
+        TearDown();
+        SetUp();
+        _AdManager* ad = Boot(2);
+        ASSERT_NE(ad, nullptr) << c.key;
+        auto visible = [this] {
+            int n = 0;
+            for (const auto& view : banner->Banners()) n += view->visible() ? 1 : 0;
+            return n;
+        };
+        ASSERT_EQ(visible(), 1) << c.key;
+        progress::Prefs::SetString(c.key, c.value);
+        Run(1.0f / 60);
+        EXPECT_EQ(visible(), 0) << c.key << ": the banner goes in the same frame";
+        EXPECT_EQ(ad->bannerView_1, nullptr) << c.key;
+        EXPECT_TRUE(Has(banner->Calls(), "destroy banner banner-unit-startup")) << c.key;
+        ad->show_bannerView_1();
+        Run(1);
+        EXPECT_EQ(visible(), 0) << c.key << ": and none comes back";
+    }
 }
 
 }  // namespace

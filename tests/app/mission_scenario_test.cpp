@@ -62,6 +62,63 @@ TEST_F(MissionScenarioTest, MissionFaultScenariosPass) {
     }
 }
 
+TEST_F(MissionScenarioTest, AFullScreenAdvertHoldsTheMissionClockAndTheDeer) {
+    EXPECT_EQ(RunFile("advert_holds_the_mission_clock.scenario"), app::kScenarioPassed)
+        << err.str();
+    // The same again by hand: behind the advert the deer stand where they were and the time
+    // scale the game set is the one it finds afterwards.
+    ads::Services::Reset();
+    SetUp();
+    ASSERT_EQ(Run("load 0\nwait 1\nadvert-autoclose off\nset-int NextMissionNum 11\n"
+                  "load \"red stag\"\nwait 3\npress HUD/PauseButton\n"
+                  "press HUD/PausePanel/Resume\nframes 2\nexpect-advert shown"),
+              0)
+        << err.str();
+    MissionManager* mission = MissionManager::Instance();
+    ASSERT_NE(mission, nullptr);
+    std::vector<engine::Vec3> where;
+    for (const auto& deer : mission->enemies) where.push_back(deer->transform().position());
+    ASSERT_FALSE(where.empty());
+    const float clock = mission->missionTime;
+    engine::Time::timeScale = 0.5f;  // as bullet time would leave it
+    for (int i = 0; i < 600; ++i) engine::Engine::Step(1.0f / 60);
+    EXPECT_EQ(mission->missionTime, clock);
+    for (std::size_t i = 0; i < where.size(); ++i)
+        EXPECT_EQ(mission->enemies[i]->transform().position(), where[i]) << "deer " << i;
+    EXPECT_FLOAT_EQ(engine::Time::timeScale, 0.5f);
+    ads::Services::Reset();
+}
+
+TEST_F(MissionScenarioTest, EveryShotIsHeardAndTheGameOverAdvertWaitsForTheLastShot) {
+    EXPECT_EQ(RunFile("game_over_advert_after_the_last_shot.scenario"), app::kScenarioPassed)
+        << err.str();
+    ads::Services::Reset();
+}
+
+TEST_F(MissionScenarioTest, TheAdvertCommandsFailClearly) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int status;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"nothing to close", "advert-close", 1,
+         "line 1: expected a full-screen advert up, got none\n"},
+        {"nothing shown", "expect-advert shown", 1,
+         "line 1: expected a full-screen advert up, got none\n"},
+        {"a bad word", "advert-autoclose maybe", 2,
+         "line 1: advert-autoclose needs on or off, got \"maybe\"\n"},
+        {"another bad word", "expect-advert up", 2,
+         "line 1: expect-advert needs shown or none, got \"up\"\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.text), c.status) << c.name;
+        EXPECT_EQ(err.str(), c.error) << c.name;
+    }
+    EXPECT_EQ(Run("expect-advert none\nadvert-autoclose off\nadvert-autoclose on"), 0) << err.str();
+}
+
 TEST_F(MissionScenarioTest, ScopeAndZoomWorkTheCarriedGun) {
     ASSERT_EQ(Run("load \"Big Buck 1\"\nscope on\nzoom 2"), 0) << err.str();
     sniper::Gun* gun = engine::FindObjectOfType<sniper::GunHandler>()->CurrentGun();

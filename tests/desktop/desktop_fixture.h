@@ -7,13 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "desktop/advert_overlay.h"
 #include "desktop/front_end.h"
 #include "desktop/png.h"
 #include "platform/ad_services/ad_services.h"
+#include "platform/ad_services/test_network.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
+#include "platform/sniper_kit/input_state.h"
 #include "scenes/build_list.h"
 
 namespace desktop_test {
@@ -41,6 +44,9 @@ protected:
         progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
         ads::Services::Reset();
         scenes::Install();
+        // No one has used a device yet (an earlier test's mouse would bring up the HUD's key
+        // captions and the controls card).
+        sniper::SetActiveInputDevice(sniper::InputDevice::None);
         // Leftovers of an earlier test's pointer: the view forgets them by a move off screen.
         SDL_Event leave{};
         leave.type = SDL_WINDOWEVENT;
@@ -71,6 +77,20 @@ protected:
 
     desktop::FrontEnd* view = nullptr;
 };
+
+// An interstitial of the test banner network loaded and shown now, left up until it is closed
+// (a person closes adverts in the window).
+inline std::shared_ptr<ads::Interstitial> ShowTestInterstitial(ads::TestBannerNetwork& network) {
+    desktop::AdvertOverlay::LetThePlayerClose();
+    auto advert = network.CreateInterstitial("unit-test");
+    network.Initialize([] {});
+    advert->LoadAd();
+    for (int i = 0; i < 60 && advert->state() != ads::InterstitialState::Loaded; ++i)
+        network.Tick(1.0 / 60);
+    advert->Show();
+    network.Tick(0);
+    return advert;
+}
 
 // Colours compared with a tolerance, as blending and rounding leave them.
 inline bool Near(desktop::Picture::Pixel p, int r, int g, int b, int tolerance = 12) {

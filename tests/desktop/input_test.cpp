@@ -2,48 +2,34 @@
 // and sliders under the mouse, and aiming, scoping, firing and pausing in a mission.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/scenario.h"
+#include "desktop/advert_overlay.h"
 #include "desktop/frame_stats.h"
 #include "desktop_fixture.h"
+#include "hud/controls_card.h"
 #include "hud/pause_manager.h"
 #include "mission/mission_manager.h"
+#include "mission_fixture.h"
+#include "platform/ad_services/test_network.h"
 #include "platform/engine/physics.h"
+#include "platform/progress_store/memory_store.h"
 #include "platform/sniper_kit/gun_handler.h"
 #include "platform/sniper_kit/hit_receiver.h"
+#include "presentation/company_name.h"
 #include "scenes/ui_builders.h"
 
 namespace {
 
 using engine::GameObject;
 
-void PushButton(Uint32 type, Uint8 button, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = button;
-    e.button.x = x;
-    e.button.y = y;
-    SDL_PushEvent(&e);
-}
-
-void PushMove(int x, int y, int dx, int dy, bool leftHeld) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.xrel = dx;
-    e.motion.yrel = dy;
-    e.motion.state = leftHeld ? SDL_BUTTON_LMASK : 0;
-    SDL_PushEvent(&e);
-}
-
-void PushKey(SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = key;
-    SDL_PushEvent(&e);
-}
+using desktop_test::PushButton;
+using desktop_test::PushKey;
+using desktop_test::PushMove;
 
 class InputTest : public desktop_test::DrawingTest {};
 
@@ -137,44 +123,7 @@ TEST_F(InputTest, DraggingASliderSetsItsValueFromThePointer) {
     }
 }
 
-class MissionInputTest : public desktop_test::DrawingTest {
-protected:
-    void SetUp() override {
-        DrawingTest::SetUp();
-        if (IsSkipped()) return;
-        engine::SceneManager::LoadScene("Big Buck 1");
-        engine::Engine::ApplySceneLoadNow();
-        for (int i = 0; i < 5; ++i) Frame();
-        guns = engine::FindObjectOfType<sniper::GunHandler>();
-        mission = MissionManager::Instance();
-        ASSERT_NE(guns, nullptr);
-        ASSERT_NE(mission, nullptr);
-        ASSERT_FALSE(mission->enemies.empty());
-    }
-    // Aims the camera at the centre of deer 0's head, as the scenario's shoot command does.
-    GameObject* AimAtFirstDeer() {
-        GameObject* deer = mission->enemies[0].get();
-        std::vector<GameObject*> open{deer};
-        while (!open.empty()) {
-            GameObject* at = open.back();
-            open.pop_back();
-            if (at->CompareTag("hit_head"))
-                if (auto* zone = at->GetComponent<engine::Collider>()) {
-                    guns->AimAt(zone->bounds().center);
-                    return deer;
-                }
-            for (GameObject* child : at->children()) open.push_back(child);
-        }
-        return nullptr;
-    }
-    bool HitDeer(const GameObject* deer) const {
-        for (const auto& r : guns->lastShot().receivers)
-            if (r && r->rootObject.get() == deer) return true;
-        return false;
-    }
-    sniper::GunHandler* guns = nullptr;
-    MissionManager* mission = nullptr;
-};
+using MissionInputTest = desktop_test::MissionTest;
 
 TEST_F(MissionInputTest, RightClickRaisesTheScopeAndALeftClickFiresAtTheDeer) {
     GameObject* deer = AimAtFirstDeer();
@@ -198,21 +147,154 @@ TEST_F(MissionInputTest, RightClickRaisesTheScopeAndALeftClickFiresAtTheDeer) {
     EXPECT_FALSE(guns->CurrentGun()->isScoped);
 }
 
-TEST_F(MissionInputTest, DraggingAimsWithoutFiringAndAClickFires) {
+TEST_F(MissionInputTest, UnscopedTheMouseAimsWithoutAButtonAndAPressFires) {
     engine::Camera* cam = guns->camera.get();
     ASSERT_NE(cam, nullptr);
-    const float yaw = cam->transform().eulerAngles().y;
-    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 640, 360);
-    PushMove(740, 360, 100, 0, true);
-    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 740, 360);
+    EXPECT_TRUE(view->input().aiming()) << "in play the pointer is held and every move aims";
+    ASSERT_FALSE(guns->CurrentGun()->isScoped);
+    const engine::Vec3 before = cam->transform().eulerAngles();
+    PushMove(740, 310, 100, -50, false);  // no button held
     Frame();
-    // 100 pixels at 0.1 degrees a pixel of a 60 degree view.
-    EXPECT_NEAR(std::remainder(cam->transform().eulerAngles().y - yaw, 360.0f), 10, 0.5f);
-    EXPECT_EQ(guns->bulletsFired, 0) << "a drag is no shot";
+    const engine::Vec3 after = cam->transform().eulerAngles();
+    // 100 and 50 pixels at 0.1 degrees a pixel of a 60 degree view: right and up.
+    EXPECT_NEAR(std::remainder(after.y - before.y, 360.0f), 10, 0.5f);
+    EXPECT_NEAR(std::remainder(before.x - after.x, 360.0f), 5, 0.5f);
+    EXPECT_EQ(guns->bulletsFired, 0) << "moving is no shot";
     PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 640, 360);
+    Frame();
+    EXPECT_EQ(guns->bulletsFired, 1) << "the press fires at once";
     PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 640, 360);
     Frame();
-    EXPECT_EQ(guns->bulletsFired, 1);
+    EXPECT_EQ(guns->bulletsFired, 1) << "the release does nothing";
+}
+
+TEST_F(MissionInputTest, TheLookFollowsTheSensitivityAndInvertSettings) {
+    engine::Camera* cam = guns->camera.get();
+    ASSERT_NE(cam, nullptr);
+    struct Case {
+        const char* name;
+        int percent;  // -1: not stored
+        const char* invert;
+        float yaw, up;  // degrees for a move of 40 pixels right and 20 up
+    };
+    const Case cases[] = {
+        {"no settings: the standard feel", -1, nullptr, 4, 2},
+        {"half", 50, nullptr, 2, 1},
+        {"double", 200, "false", 8, 4},
+        {"below the lowest: a quarter", 5, nullptr, 1, 0.5f},
+        {"above the highest: four times", 9000, nullptr, 16, 8},
+        {"inverted", 100, "true", 4, -2},
+        {"not quite true is not inverted", 100, "True", 4, 2},
+    };
+    for (const Case& c : cases) {
+        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
+        if (c.percent >= 0) progress::Prefs::SetInt("SettingsMouseSensitivity", c.percent);
+        if (c.invert) progress::Prefs::SetString("SettingsInvertY", c.invert);
+        cam->transform().SetEulerAngles({0, 0, 0});
+        Frame();  // the mapping reads the settings each frame
+        PushMove(680, 340, 40, -20, false);
+        Frame();
+        const engine::Vec3 e = cam->transform().eulerAngles();
+        EXPECT_NEAR(std::remainder(e.y, 360.0f), c.yaw, 0.05f) << c.name;
+        EXPECT_NEAR(-std::remainder(e.x, 360.0f), c.up, 0.05f) << c.name;
+    }
+}
+
+TEST_F(MissionInputTest, WithTheScopeUpAClickOnTheDrawnPauseButtonFiresAndEscPauses) {
+    auto* pause = engine::FindObjectOfType<PauseControllerBase>();
+    ASSERT_NE(pause, nullptr);
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 640, 360);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 640, 360);
+    Frame();
+    ASSERT_TRUE(guns->CurrentGun()->isScoped);
+    // The pause button is drawn at (20, 620) 90x80; the slow-motion and zoom buttons on the
+    // right. With the pointer held, a click there is a shot like any other.
+    progress::Prefs::SetInt("slowspeed", 3);
+    for (auto [x, y] : {std::pair{65, 660}, std::pair{1180, 244}, std::pair{1180, 420}}) {
+        const int fired = guns->bulletsFired;
+        PushMove(x, y, 0, 0, false);
+        PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+        PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
+        Frame();
+        EXPECT_EQ(guns->bulletsFired, fired + 1) << "a click at " << x << ", " << y;
+        EXPECT_FALSE(pause->gamePaused) << "a click at " << x << ", " << y;
+        EXPECT_TRUE(guns->CurrentGun()->isScoped) << "a click at " << x << ", " << y;
+        for (int i = 0; i < 70; ++i) Frame();  // the gun's fire interval
+    }
+    EXPECT_EQ(progress::Prefs::GetInt("slowspeed", 0), 3) << "no slow motion was spent";
+    PushKey(SDLK_ESCAPE);
+    Frame();
+    EXPECT_TRUE(pause->gamePaused);
+    Frame();
+    EXPECT_FALSE(view->input().aiming()) << "paused, the pointer is free to work the panel";
+}
+
+TEST_F(MissionInputTest, QAndShiftStartSlowMotionButNotWhilePaused) {
+    struct Case {
+        const char* name;
+        SDL_Keycode key;
+        bool paused;
+        int left;  // charges left of 2
+    };
+    const Case cases[] = {
+        {"Q", SDLK_q, false, 1},
+        {"left shift", SDLK_LSHIFT, false, 1},
+        {"right shift", SDLK_RSHIFT, false, 1},
+        {"Q while paused", SDLK_q, true, 2},
+    };
+    auto* pause = engine::FindObjectOfType<PauseControllerBase>();
+    ASSERT_NE(pause, nullptr);
+    for (const Case& c : cases) {
+        progress::Prefs::SetInt("slowspeed", 2);
+        if (c.paused) pause->pauseGame();
+        Frame();
+        PushKey(c.key);
+        Frame();
+        EXPECT_EQ(progress::Prefs::GetInt("slowspeed", 0), c.left) << c.name;
+        if (c.paused) pause->resumeGame();
+    }
+}
+
+TEST_F(MissionInputTest, TheWheelAndThePlusAndMinusKeysMoveTheZoomSlider) {
+    PushKey(SDLK_z);
+    Frame();
+    sniper::Gun* gun = guns->CurrentGun();
+    ASSERT_TRUE(gun->isScoped);
+    Frame();
+    const auto sliders = app::ScenarioContext::FindAll("HUD/ZoomSlider");
+    ASSERT_EQ(sliders.size(), 1u);
+    auto* slider = sliders[0]->GetComponent<engine::Slider>();
+    ASSERT_TRUE(slider && slider->shown());
+    auto wheel = [](int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        SDL_PushEvent(&e);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int step;
+    };
+    const Step steps[] = {
+        {"wheel up", [&] { wheel(1); }, 1},
+        {"wheel up again", [&] { wheel(1); }, 2},
+        {"minus", [] { PushKey(SDLK_MINUS); }, 1},
+        {"plus", [] { PushKey(SDLK_EQUALS); }, 2},
+        {"wheel down twice",
+         [&] {
+             wheel(-1);
+             wheel(-1);
+         },
+         0},
+    };
+    for (const Step& st : steps) {
+        st.act();
+        Frame();
+        Frame();  // the slider follows in the frame after the step changed
+        EXPECT_EQ(gun->zoomStep, st.step) << st.name;
+        EXPECT_FLOAT_EQ(slider->value(), static_cast<float>(st.step)) << st.name;
+    }
 }
 
 TEST_F(MissionInputTest, EscPausesAndResumesAndNothingFiresWhilePaused) {
@@ -383,6 +465,142 @@ TEST_F(InputTest, ClosingTheWindowEndsTheRunLikeAStopSignal) {
     // The shared view draws on after another view came and went.
     Frame();
     EXPECT_EQ(Shot().width, 1280);
+}
+
+}  // namespace
+
+namespace {
+
+void PushPadButton(Uint8 button) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = button;
+    SDL_PushEvent(&e);
+}
+
+class PromptTest : public desktop_test::DrawingTest {};
+
+TEST_F(PromptTest, SpaceEnterOrTheGamepadsASkipTheIntroAndTouchTheSplash) {
+    struct Case {
+        const char* name;
+        std::function<void()> press;
+    };
+    const Case cases[] = {
+        {"Space", [] { PushKey(SDLK_SPACE); }},
+        {"Enter", [] { PushKey(SDLK_RETURN); }},
+        {"the gamepad's A", [] { PushPadButton(SDL_CONTROLLER_BUTTON_A); }},
+    };
+    for (const Case& c : cases) {
+        engine::Engine::Reset();
+        ads::Services::Reset();  // no advert of the last case is ready to show over the intro
+        engine::SceneManager::LoadScene(0);
+        engine::Engine::ApplySceneLoadNow();
+        for (int i = 0; i < 30; ++i) Frame();
+        c.press();
+        Frame();  // the skip button's load happens at the end of the frame
+        Frame();
+        ASSERT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 1) << c.name;
+        auto* splash = engine::FindObjectOfType<CompanyName>();
+        ASSERT_NE(splash, nullptr) << c.name;
+        c.press();  // before its touch button is up, nothing happens
+        Frame();
+        EXPECT_FALSE(splash->gameLogo->activeSelf()) << c.name;
+        for (int i = 0; i < 7 * 60; ++i) Frame();
+        ASSERT_TRUE(splash->TouchScreenbtn->activeInHierarchy()) << c.name;
+        c.press();
+        Frame();
+        EXPECT_TRUE(splash->gameLogo->activeSelf()) << c.name << ": the title starts";
+    }
+}
+
+TEST_F(PromptTest, EscOrEnterClosesAnAdvertOnceItsCloseShowsAndNoKeyReachesTheGameBefore) {
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"Esc", [] { PushKey(SDLK_ESCAPE); }},
+        {"Enter", [] { PushKey(SDLK_KP_ENTER); }},
+        {"the gamepad's A", [] { PushPadButton(SDL_CONTROLLER_BUTTON_A); }},
+    };
+    for (const Case& c : cases) {
+        engine::Engine::Reset();
+        ads::Services::Reset();
+        engine::SceneManager::LoadScene("Big Buck 1");
+        engine::Engine::ApplySceneLoadNow();
+        for (int i = 0; i < 5; ++i) Frame();
+        auto* network = dynamic_cast<ads::TestBannerNetwork*>(&ads::Services::Banner());
+        ASSERT_NE(network, nullptr);
+        auto advert = desktop_test::ShowTestInterstitial(*network);
+        network->Tick(1);
+        ASSERT_TRUE(desktop::AdvertOverlay::Shown()) << c.name;
+        auto* pause = engine::FindObjectOfType<PauseControllerBase>();
+        auto* guns = engine::FindObjectOfType<sniper::GunHandler>();
+        c.close();
+        PushKey(SDLK_z);
+        PushKey(SDLK_ESCAPE);
+        Frame();
+        network->Tick(0.01);
+        EXPECT_TRUE(desktop::AdvertOverlay::Shown()) << c.name << ": no close before five seconds";
+        EXPECT_FALSE(pause->gamePaused) << c.name;
+        EXPECT_FALSE(guns->CurrentGun()->isScoped) << c.name;
+        network->Tick(4.5);
+        c.close();
+        Frame();
+        network->Tick(0.01);
+        EXPECT_FALSE(desktop::AdvertOverlay::Shown()) << c.name;
+        EXPECT_FALSE(pause->gamePaused) << c.name << ": the key that closed it paused nothing";
+        EXPECT_TRUE(engine::Log::Contains("desktop: advert closed by the player with a key"))
+            << c.name;
+    }
+}
+
+TEST_F(PromptTest, F1OrHShowsTheControlsCardAnyOtherKeyOrAClickPutsItAway) {
+    GameObject* root = GameObject::Create("Screen");
+    int presses = 0;
+    scenes::ButtonAt(root, "Play", {100, 100, 300, 120}, [&] { ++presses; });
+    engine::Engine::FlushAwake();
+    Frame();
+    PushKey(SDLK_F1);
+    Frame();
+    EXPECT_TRUE(hud::ControlsCardShown());
+    PushKey(SDLK_h);
+    Frame();
+    EXPECT_FALSE(hud::ControlsCardShown()) << "F1 and H flip it";
+    PushKey(SDLK_h);
+    Frame();
+    ASSERT_TRUE(hud::ControlsCardShown());
+    PushKey(SDLK_a);
+    Frame();
+    EXPECT_FALSE(hud::ControlsCardShown()) << "any other key";
+    PushKey(SDLK_F1);
+    Frame();
+    ASSERT_TRUE(hud::ControlsCardShown());
+    // Outside a mission the click that puts it away does nothing else.
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 250, 160);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 250, 160);
+    Frame();
+    EXPECT_FALSE(hud::ControlsCardShown());
+    EXPECT_EQ(presses, 0);
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 250, 160);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 250, 160);
+    Frame();
+    EXPECT_EQ(presses, 1);
+}
+
+TEST_F(MissionInputTest, TheCardPutAwayByAClickInPlayLetsTheClickFire) {
+    hud::ShowControlsCard();
+    Frame();
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 640, 360);
+    Frame();
+    EXPECT_FALSE(hud::ControlsCardShown());
+    EXPECT_EQ(guns->bulletsFired, 1);
+    hud::ShowControlsCard();
+    Frame();
+    PushKey(SDLK_ESCAPE);  // Esc only puts the card away
+    Frame();
+    EXPECT_FALSE(hud::ControlsCardShown());
+    EXPECT_FALSE(engine::FindObjectOfType<PauseControllerBase>()->gamePaused);
 }
 
 }  // namespace

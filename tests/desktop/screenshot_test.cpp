@@ -18,7 +18,7 @@ using desktop_test::Describe;
 using desktop_test::Near;
 
 // The results screen after a lost mission; its Next button then fills the loading bar for
-// more than ten seconds (an interstitial is up for the first five of them).
+// more than ten seconds, once the interstitial it asks for has held the game for five.
 constexpr const char* kScenario = R"(load 0
 wait 1
 set-int NextMissionNum 1
@@ -56,7 +56,7 @@ TEST_F(ScreenshotTest, TheResultsButtonsAndTheirTextAreDrawnAtTheirRects) {
 }
 
 TEST_F(ScreenshotTest, TheLoadingBarsFilledPartGrowsBetweenTwoShots) {
-    ASSERT_EQ(Run({"--screenshot-at", "21.5", Path("early.png"), "--screenshot-at", "24",
+    ASSERT_EQ(Run({"--screenshot-at", "23", Path("early.png"), "--screenshot-at", "25.5",
                    Path("late.png")}),
               0)
         << err;

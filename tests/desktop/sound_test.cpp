@@ -26,7 +26,14 @@ TEST(ClipSynthTest, TheGamesClipNamesGetTheirSounds) {
         {"headshot", 1.2f, SoundKind::HeadShotRing},
         {"bodyshot", 0.9f, SoundKind::BodyThud},
         {"deer_hit_thud", 0.3f, SoundKind::BodyThud},
-        {"gunshot", 1, SoundKind::Shot},
+        {"gunshot", 1, SoundKind::GunshotLight},
+        {"gunshot starting gun", 1.2f, SoundKind::GunshotLight},
+        {"gunshot rifle", 1.2f, SoundKind::GunshotLight},
+        {"gunshot dragnov", 1.2f, SoundKind::GunshotMedium},
+        {"gunshot hawk", 1.2f, SoundKind::GunshotMedium},
+        {"gunshot mk14", 1.2f, SoundKind::GunshotHeavy},
+        {"gunshot mini gun", 1.2f, SoundKind::GunshotHeavy},
+        {"sniper_shot", 1.5f, SoundKind::Shot},
         {"Stag_bark", 0.8f, SoundKind::DeerCall},
         {"Doe_escape", 2, SoundKind::EscapeCry},
         {"Stag_death", 1.5f, SoundKind::DeerDeath},
@@ -46,11 +53,43 @@ TEST(ClipSynthTest, TheGamesClipNamesGetTheirSounds) {
             << c.name;
 }
 
+TEST(ClipSynthTest, TheBiggerGunsSoundLouderAndSharper) {
+    // Loudness: the energy of the whole report; sharpness: how much of it lies in the first
+    // 30 ms (the crack) and how fast the samples change there (its brightness).
+    struct Figures {
+        double energy = 0, early = 0, change = 0;
+    };
+    auto measure = [](SoundKind kind) {
+        const auto samples = desktop::Synthesise(kind, 1.2f);
+        Figures f;
+        const std::size_t crack = desktop::kSynthRate * 30 / 1000;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const double v = samples[i] / 32768.0;
+            f.energy += v * v;
+            if (i < crack) {
+                f.early += v * v;
+                if (i > 0) f.change += std::fabs(v - samples[i - 1] / 32768.0);
+            }
+        }
+        return f;
+    };
+    const Figures light = measure(SoundKind::GunshotLight);
+    const Figures medium = measure(SoundKind::GunshotMedium);
+    const Figures heavy = measure(SoundKind::GunshotHeavy);
+    EXPECT_LT(light.energy, medium.energy);
+    EXPECT_LT(medium.energy, heavy.energy);
+    EXPECT_LT(light.change, medium.change);
+    EXPECT_LT(medium.change, heavy.change);
+    EXPECT_LT(light.early, heavy.early);
+}
+
 TEST(ClipSynthTest, EverySoundIsAudibleFadedAndAsLongAsAsked) {
-    const SoundKind kinds[] = {SoundKind::Shot,     SoundKind::HeadShotRing, SoundKind::BodyThud,
-                               SoundKind::DeerCall, SoundKind::EscapeCry,    SoundKind::DeerDeath,
-                               SoundKind::Thunder,  SoundKind::Rain,         SoundKind::Click,
-                               SoundKind::CardFlip, SoundKind::Music,        SoundKind::Blip};
+    const SoundKind kinds[] = {
+        SoundKind::Shot,         SoundKind::GunshotLight, SoundKind::GunshotMedium,
+        SoundKind::GunshotHeavy, SoundKind::HeadShotRing, SoundKind::BodyThud,
+        SoundKind::DeerCall,     SoundKind::EscapeCry,    SoundKind::DeerDeath,
+        SoundKind::Thunder,      SoundKind::Rain,         SoundKind::Click,
+        SoundKind::CardFlip,     SoundKind::Music,        SoundKind::Blip};
     for (SoundKind kind : kinds) {
         const auto samples = desktop::Synthesise(kind, 0.5f);
         const int k = static_cast<int>(kind);

@@ -237,15 +237,7 @@ TEST_F(UiPixelsTest, AShownAdvertCoversTheScreenAndOffersItsCloseButtonAfterFive
     BuildScreen();
     auto* network = dynamic_cast<ads::TestBannerNetwork*>(&ads::Services::Banner());
     ASSERT_NE(network, nullptr);
-    desktop::AdvertOverlay::LetThePlayerClose();
-    auto advert = network->CreateInterstitial("unit-test");
-    network->Initialize([] {});
-    advert->LoadAd();
-    for (int i = 0; i < 60 && advert->state() != ads::InterstitialState::Loaded; ++i) {
-        network->Tick(1.0 / 60);
-    }
-    advert->Show();
-    network->Tick(0);
+    auto advert = desktop_test::ShowTestInterstitial(*network);
     ASSERT_TRUE(desktop::AdvertOverlay::Shown().has_value());
 
     auto click = [&](int x, int y) {
@@ -262,7 +254,10 @@ TEST_F(UiPixelsTest, AShownAdvertCoversTheScreenAndOffersItsCloseButtonAfterFive
     // Up for a second: the whole screen is the advert, the button under it takes no click.
     network->Tick(1);
     Picture p = Shot();
-    EXPECT_TRUE(Near(p.At(100, 100), 20, 26, 64)) << Describe(p.At(100, 100));
+    EXPECT_TRUE(Near(p.At(30, 42), 255, 219, 77, 20))
+        << "its ADVERT tag " << Describe(p.At(30, 42));
+    EXPECT_FALSE(Near(p.At(260, 170), 51, 97, 61))
+        << "the button is covered " << Describe(p.At(260, 170));
     EXPECT_FALSE(desktop::AdvertOverlay::CloseOffered());
     click(250, 160);
     click(1200, 60);

@@ -179,6 +179,7 @@ TEST_F(WindowControlsTest, EscOnTheMainMenuAsksToQuitAndYesEndsTheGame) {
 
 TEST_F(WindowControlsTest, EscInAPausedMissionClosesTheSettingsPanelFirst) {
     Prefs::SetInt("NextMissionNum", 1);
+    Prefs::SetString("ControlsCardSeen", "true");
     Load("Big Buck 1");
     auto* pause = engine::FindObjectOfType<PauseControllerBase>();
     ASSERT_NE(pause, nullptr);

@@ -106,16 +106,26 @@ TEST_F(ZoomSliderTest, TheSliderFollowsTheScopeWithinOneFrame) {
     EXPECT_FLOAT_EQ(widget->value(), 2.5f) << "the widget keeps its previous value";
 }
 
-TEST_F(ZoomSliderTest, TheKitsZoomButtonMovesTheStepButNotTheSlider) {
+TEST_F(ZoomSliderTest, TheSliderFollowsTheKitsZoomButtonWithoutSettingTheStepItself) {
     Build();
     gun->ZoomButton();  // raises the scope at step 0
     Frames(1);
     ASSERT_TRUE(sliderObject->activeSelf());
     widget->SetValue(1.2f);
     EXPECT_EQ(gun->zoomStep, 1);
+    Frames(1);
+    EXPECT_FLOAT_EQ(widget->value(), 1.2f) << "on the step already: left as it is";
     gun->ZoomButton();
     EXPECT_EQ(gun->zoomStep, 2);
-    EXPECT_FLOAT_EQ(widget->value(), 1.2f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(widget->value(), 2) << "it follows in the next frame";
+    EXPECT_EQ(gun->zoomStep, 2);
+    int changes = 0;
+    widget->AddListener([&changes](float) { ++changes; });
+    gun->zoomStep = 0;  // the mouse wheel or a key, say
+    Frames(1);
+    EXPECT_FLOAT_EQ(widget->value(), 0);
+    EXPECT_EQ(changes, 0) << "following raises no value change of its own";
 }
 
 TEST_F(ZoomSliderTest, WithoutAGunInHandNothingHappens) {

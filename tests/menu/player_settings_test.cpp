@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hud/controls_card.h"
 #include "menu/menu_fixture.h"
 #include "menu/settings_panel.h"
 #include "platform/engine/audio.h"
@@ -171,7 +172,7 @@ TEST_F(PlayerSettingsTest, ThePanelStoresEachChangeAndShowsTheStoredFigures) {
     EXPECT_EQ(Str("SettingsFullScreen"), "true");
     EXPECT_EQ(Str("SettingsQuickStart"), "true");
     panel->ShowControls();
-    EXPECT_TRUE(engine::Log::Contains("controls card requested"));
+    EXPECT_TRUE(hud::ControlsCardShown());
     panel->Close();
     EXPECT_FALSE(panel->gameObject().activeSelf());
     Prefs::SetInt("SettingsMouseSensitivity", 125);

@@ -143,7 +143,7 @@ struct AdvertRecord {
     std::vector<AdvertMoment> shown;
 };
 
-// An interstitial that loads at once and records the moment it is shown.
+// An interstitial that loads at once, records the moment it is shown and closes at once.
 class SpyInterstitial final : public ads::Interstitial {
 public:
     SpyInterstitial(std::string unit, std::shared_ptr<AdvertRecord> record)
@@ -154,8 +154,10 @@ public:
     bool IsLoaded() const override { return state_ == ads::InterstitialState::Loaded; }
     void Show() override {
         if (!IsLoaded()) return;
-        state_ = ads::InterstitialState::Showing;
         record_->shown.push_back(record_->look ? record_->look() : AdvertMoment{});
+        // Seen and gone at once: a full-screen advert left up would hold the game's time, and
+        // these tests time the loaders, not the adverts.
+        state_ = ads::InterstitialState::Empty;
     }
     const std::string& unitId() const override { return unit_; }
     ads::InterstitialState state() const override { return state_; }

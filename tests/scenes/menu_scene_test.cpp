@@ -240,3 +240,32 @@ TEST_F(MenuSceneTest, TheRateUsPromptComesOnTheThirdVisitAndItsRateButtonRates) 
 
 }  // namespace
 }  // namespace scenes_test
+
+#include "ads/banner_strip.h"
+
+namespace scenes_test {
+namespace {
+
+// Every button of a scene, shown now or not (popups and panels included), by its path.
+std::vector<std::string> ButtonsInBannerStrip() {
+    std::vector<std::string> out;
+    const engine::Rect strip = ads::kBannerStrip;
+    for (engine::Widget* w : engine::Widget::all()) {
+        auto* button = dynamic_cast<engine::Button*>(w);
+        if (!button || !button->alive()) continue;
+        const engine::Rect& r = button->rect;
+        if (r.x < strip.x + strip.width && strip.x < r.x + r.width &&
+            r.y < strip.y + strip.height && strip.y < r.y + r.height)
+            out.push_back(button->gameObject().Path());
+    }
+    return out;
+}
+
+TEST_F(MenuSceneTest, TheMenuKeepsTheBannerStripFree) {
+    Load(scenes::kMenuIndex);
+    Frames(1);
+    EXPECT_EQ(ButtonsInBannerStrip(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace scenes_test

@@ -341,7 +341,7 @@ void Engine::Step(float realDt) {
     World& w = W();
     if (realDt < 0) realDt = 0;
     // 0. Time: the scale in force for this whole frame.
-    float scale = Time::timeScale < 0 ? 0 : Time::timeScale;
+    float scale = Time::timeScale < 0 || !w.timeHolders.empty() ? 0 : Time::timeScale;
     Time::unscaledDeltaTime = realDt;
     Time::deltaTime = realDt * scale;
     Time::time += Time::deltaTime;
@@ -402,6 +402,7 @@ void Engine::Reset() {
     w.active = Scene{};
     w.activeHandle = w.nextHandle++;
     w.buildDepth = 0;
+    w.timeHolders.clear();
     Time::deltaTime = Time::unscaledDeltaTime = 0;
     Time::timeScale = 1;
     Time::time = Time::realtimeSinceStartup = 0;
@@ -411,6 +412,20 @@ void Engine::Reset() {
     Audio::SetMix(1, 1);
     Application::CancelQuit();
 }
+
+void Engine::HoldGameTime(std::string_view holder, bool held) {
+    auto& holders = W().timeHolders;
+    const auto at = std::find(holders.begin(), holders.end(), holder);
+    if (held && at == holders.end()) {
+        holders.emplace_back(holder);
+        Log::Debug("game time held: " + std::string(holder));
+    } else if (!held && at != holders.end()) {
+        holders.erase(at);
+        Log::Debug("game time released: " + std::string(holder));
+    }
+}
+
+bool Engine::GameTimeHeld() { return !W().timeHolders.empty(); }
 
 void Engine::PostInput(std::function<void()> event) { W().input.push_back(std::move(event)); }
 

@@ -2,7 +2,8 @@
 // The engine: owns every scene object and steps the game one frame at a time.
 //
 // Frame order of Engine::Step(realDt):
-//   0. time: read the time scale; deltaTime = realDt x timeScale; advance the clocks;
+//   0. time: read the time scale; deltaTime = realDt x timeScale (0 while game time is held);
+//      advance the clocks;
 //   1. deliver queued input and UI events (button presses, slider changes, touches);
 //   2. creation step of components created since the last frame, then the first-frame step
 //      (Start) of every shown, enabled component that has not had it;
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/game_object.h"
@@ -54,6 +56,15 @@ public:
     // frame's state is final (the desktop front end takes screenshots there). An empty function
     // removes it; it survives Reset.
     static void SetFrameEndHook(std::function<void()> hook);
+
+    // Game time stands still while anything holds it, whatever the time scale: frames go on
+    // with a scaled step of 0, so the scaled clock, routines and delayed calls on game time,
+    // physics and tweens wait, while Update, input and real-time waits carry on. The time scale
+    // keeps the value the game gave it, so nothing has to be restored when the hold ends. Read
+    // at the start of a frame, like the time scale. A full-screen advert holds it. Each
+    // `holder` names one reason; holding twice under one name counts once.
+    static void HoldGameTime(std::string_view holder, bool held);
+    static bool GameTimeHeld();
 
     // Runs the creation step of components created since the last call (scene builders and
     // Instantiate call it when they finish).

@@ -76,7 +76,8 @@ struct World {
     std::vector<std::function<void()>> input;
     std::function<void(float)> physics;
     std::vector<std::pair<std::string, std::function<void(float)>>> services;
-    std::function<void()> frameEnd;  // Engine::SetFrameEndHook
+    std::function<void()> frameEnd;        // Engine::SetFrameEndHook
+    std::vector<std::string> timeHolders;  // Engine::HoldGameTime, in the order they came
 
     // Scenes.
     std::vector<SceneEntry> buildList;

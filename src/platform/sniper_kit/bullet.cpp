@@ -38,6 +38,7 @@ ShotTrace TraceShot(const Bullet& bullet) {
         if (!hit.collider) {  // terrain
             trace.stopped = true;
             trace.endDistance = hit.distance;
+            if (!entered) trace.impact = {true, hit.point, hit.normal, true, ""};
             break;
         }
         engine::GameObject& object = hit.collider->gameObject();
@@ -54,6 +55,7 @@ ShotTrace TraceShot(const Bullet& bullet) {
         if (object.CompareTag("Enemy") || object.CompareTag(kFoliageTag)) continue;
         trace.stopped = true;
         trace.endDistance = hit.distance;
+        trace.impact = {true, hit.point, hit.normal, false, object.tag};
         break;
     }
     if (entered && !trace.stopped) {
@@ -89,6 +91,7 @@ ShotResult DeliverTrace(Bullet bullet, const ShotTrace& trace) {
     result.bullet = bullet;
     result.stopped = trace.stopped;
     result.endDistance = trace.endDistance;
+    result.impact = trace.impact;
     result.delivered = true;
     return result;
 }

@@ -47,11 +47,21 @@ struct ShotTarget {
     engine::Vec3 PointNow() const;
 };
 
+// Where a bullet that reached no target came down: on the ground or on something solid.
+struct Impact {
+    bool struck = false;  // false when the bullet reached a target or flew on into nothing
+    engine::Vec3 point;
+    engine::Vec3 normal;
+    bool terrain = false;  // the ground; otherwise a collider...
+    std::string tag;       // ...whose object carries this tag ("" for the ground)
+};
+
 // Where the ray goes, worked out without delivering anything.
 struct ShotTrace {
     std::vector<ShotTarget> targets;  // nearest first, at most `penetration`, all of one target
     bool stopped = false;             // a target, a solid collider or terrain ended the flight
     float endDistance = 0;  // where the flight ended (maxDistance when nothing stopped it)
+    Impact impact;          // a miss: where it landed
 };
 
 // What a shot did once its hits were delivered.
@@ -63,6 +73,7 @@ struct ShotResult {
     float endDistance = 0;
     bool followed = false;   // flown in bullet time
     bool delivered = false;  // false while a followed bullet is still in the air
+    Impact impact;           // a miss: where it landed (for its dust or chips)
 };
 
 // The receivers the bullet would reach now, in order.

@@ -4,13 +4,22 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
+#include "platform/sniper_kit/gun_handler.h"
 #include "platform/sniper_kit/hit_receiver.h"
 
 namespace sniper {
 
+bool BulletTimeCamera::AnyBusy() {
+    for (const BulletTimeCamera* b : engine::FindObjectsOfType<BulletTimeCamera>())
+        if (b->enabled && b->busy()) return true;
+    return false;
+}
+
 bool BulletTimeCamera::TryFollow(const Bullet& bullet,
                                  std::function<void(const ShotResult&)> delivered) {
     if (!enabled || following_ || !gameObject().activeInHierarchy()) return false;
+    // A new shot ends the look at the last one's target.
+    EndView();
     // A shot taken while the game is frozen must not unfreeze it.
     if (!(engine::Time::timeScale > 0)) return false;
     if (!(bulletSpeed > 0) || !std::isfinite(bulletSpeed)) {
@@ -39,8 +48,60 @@ bool BulletTimeCamera::TryFollow(const Bullet& bullet,
     }
     bulletObject_ = shown;
     engine::Log::Debug("bullet time: following bullet " + std::to_string(bullet.id));
+    StartView(bullet);
     StartCoroutine(Fly(bullet, std::move(trace), std::move(delivered)));
     return true;
+}
+
+void BulletTimeCamera::StartView(const Bullet& bullet) {
+    if (!followBullet) return;
+    engine::Camera* shooter = nullptr;
+    if (auto* guns = GetComponent<GunHandler>()) shooter = guns->camera.get();
+    if (!shooter) shooter = engine::Camera::main();
+    if (!followCamera) {
+        auto* object = engine::GameObject::Create("BulletTimeView", &gameObject());
+        object->tag = "MainCamera";
+        auto* camera = object->AddComponent<engine::Camera>();
+        camera->nearClip = 0.05f;
+        if (shooter) camera->farClip = shooter->farClip;
+        followCamera = camera;
+    }
+    engine::Camera* view = followCamera.get();
+    if (view == shooter) return;
+    view->fieldOfView = viewFieldOfView;
+    view->enabled = true;
+    view->gameObject().SetActive(true);
+    if (shooter) shooter->enabled = false;
+    shooter_ = shooter;
+    viewing_ = true;
+    viewStopped_ = false;
+    viewAt_ = bullet.origin;
+}
+
+void BulletTimeCamera::PlaceView(engine::Vec3 bullet, engine::Vec3 heading, engine::Vec3 target) {
+    engine::Camera* view = followCamera.get();
+    if (!viewing_ || !view) return;
+    // Behind, above and beside the bullet, until it is about to go in: from there the view
+    // holds still and watches it strike.
+    if (!viewStopped_ && engine::Vec3::Distance(bullet, target) <= stopShort + viewBehind)
+        viewStopped_ = true;
+    if (!viewStopped_) {
+        const engine::Vec3 up = engine::Vec3::up();
+        engine::Vec3 right = engine::Vec3::Cross(up, heading);
+        right = right.sqrMagnitude() > 1e-8f ? right.normalized() : engine::Vec3::right();
+        viewAt_ = bullet - heading * viewBehind + up * viewAbove + right * viewSide;
+    }
+    engine::Transform& t = view->transform();
+    t.SetPosition(viewAt_);
+    if ((target - viewAt_).sqrMagnitude() > 1e-6f) t.LookAt(target);
+}
+
+void BulletTimeCamera::EndView() {
+    if (!viewing_) return;
+    viewing_ = false;
+    if (engine::Camera* shooter = shooter_.get()) shooter->enabled = true;
+    shooter_.reset();
+    if (engine::Camera* view = followCamera.get()) view->gameObject().SetActive(false);
 }
 
 engine::Routine BulletTimeCamera::Fly(Bullet bullet, ShotTrace trace,
@@ -53,8 +114,9 @@ engine::Routine BulletTimeCamera::Fly(Bullet bullet, ShotTrace trace,
         const engine::Vec3 path = trace.targets.front().PointNow() - bullet.origin;
         const float distance = path.magnitude();
         if (travelled >= distance) break;
-        if (auto* b = bulletObject_.get())
-            b->transform().SetPosition(bullet.origin + path * (travelled / distance));
+        const engine::Vec3 at = bullet.origin + path * (travelled / distance);
+        if (auto* b = bulletObject_.get()) b->transform().SetPosition(at);
+        PlaceView(at, path * (1 / distance), trace.targets.front().PointNow());
         co_await engine::NextFrame();
         travelled += bulletSpeed * engine::Time::deltaTime;
     }
@@ -65,6 +127,18 @@ engine::Routine BulletTimeCamera::Fly(Bullet bullet, ShotTrace trace,
     ShotResult result = DeliverTrace(bullet, trace);
     result.followed = true;
     if (delivered) delivered(result);
+    // The view stays on the target a moment (the fall), then goes back to the shooter.
+    const engine::Vec3 last = trace.targets.front().PointNow();
+    const double until = engine::Time::realtimeSinceStartup + holdSeconds;
+    while (viewing_ && engine::Time::realtimeSinceStartup < until - 1e-9) {
+        if (engine::Camera* view = followCamera.get()) {
+            const engine::Vec3 target =
+                trace.targets.front().receiver ? trace.targets.front().PointNow() : last;
+            if ((target - viewAt_).sqrMagnitude() > 1e-6f) view->transform().LookAt(target);
+        }
+        co_await engine::NextFrame();
+    }
+    EndView();
 }
 
 void BulletTimeCamera::RestoreTimeScale() {
@@ -79,11 +153,19 @@ void BulletTimeCamera::Abandon() {
     engine::Destroy(bulletObject_.get());
     bulletObject_.reset();
     RestoreTimeScale();
+    EndView();
     engine::Log::Debug("bullet time: the bullet in flight was dropped");
 }
 
-void BulletTimeCamera::OnDisable() { Abandon(); }
+void BulletTimeCamera::OnDisable() {
+    Abandon();
+    StopAllCoroutines();
+    EndView();
+}
 
-void BulletTimeCamera::OnDestroy() { Abandon(); }
+void BulletTimeCamera::OnDestroy() {
+    Abandon();
+    EndView();
+}
 
 }  // namespace sniper

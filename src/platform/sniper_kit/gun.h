@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/audio.h"
 #include "platform/engine/game_object.h"
 
 namespace sniper {
@@ -35,6 +36,10 @@ public:
     // Index into zoomFOVs, stored as given; every read goes through ClampedZoomStep().
     int zoomStep = 0;
     float normalFOV = 60;
+    // The report of a shot, played once per shot through an AudioSource on the gun's object
+    // (else one on the gun handler's), at `fireVolume` (0..1). Empty: the gun fires silently.
+    engine::ClipRef fireClip;
+    float fireVolume = 1;
 
     // The stock figures of `slot`; an unknown slot logs an error and gets the starting gun's.
     static GunPreset Preset(int slot);

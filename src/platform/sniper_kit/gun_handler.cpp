@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "platform/engine/audio.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
 #include "platform/progress_store/prefs.h"
@@ -72,7 +74,7 @@ bool GunHandler::Fire() {
         engine::Log::Error("gun handler: fire with no camera");
         return false;
     }
-    if (engine::Time::timeScale <= 0) {
+    if (engine::Time::timeScale <= 0 || engine::Engine::GameTimeHeld()) {
         // A frozen game (the pause) fires nothing, whichever button or key asked.
         engine::Log::Debug("gun handler: no shot while the game is paused");
         return false;
@@ -90,6 +92,7 @@ bool GunHandler::Fire() {
     bullet.direction = cam->transform().forward();
     ++bulletsFired;
     engine::Log::Debug("shot: " + gun->gunName);
+    PlayReport(*gun);
 
     lastShot_ = ShotResult{};
     lastShot_.bullet = bullet;
@@ -98,12 +101,32 @@ bool GunHandler::Fire() {
     engine::Ref<GunHandler> self(this);
     const int id = bullet.id;
     auto arrived = [self, id](const ShotResult& result) {
+        if (!self) return;
         // Only the latest shot is kept; an older followed bullet landing late is not it.
-        if (self && self->lastShot_.bullet.id == id) self->lastShot_ = result;
+        if (self->lastShot_.bullet.id == id) self->lastShot_ = result;
+        self->Landed(result);
     };
     if (follow && follow->TryFollow(bullet, arrived)) return true;
     lastShot_ = DeliverShot(bullet);
+    Landed(lastShot_);
     return true;
+}
+
+void GunHandler::Landed(const ShotResult& result) {
+    landed_.push_back(result);
+    while (landed_.size() > kLandedKept) landed_.pop_front();
+    ++landedCount_;
+}
+
+void GunHandler::PlayReport(Gun& gun) {
+    if (!gun.fireClip) return;
+    auto* source = gun.GetComponent<engine::AudioSource>();
+    if (!source) source = GetComponent<engine::AudioSource>();
+    if (!source) {
+        engine::Log::Error("gun handler: no audio source for the report of the " + gun.gunName);
+        return;
+    }
+    source->PlayOneShot(gun.fireClip, gun.fireVolume);
 }
 
 void GunHandler::AimAt(engine::Vec3 worldPoint) {

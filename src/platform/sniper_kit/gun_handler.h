@@ -1,6 +1,8 @@
 #pragma once
 // The player's guns: which one is in hand, firing it through the camera, and the scope's field
 // of view. When the mission scene starts it picks the carried gun from the saved gun flags.
+#include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "platform/engine/camera.h"
@@ -45,10 +47,21 @@ public:
     // The last shot fired; `delivered` stays false while bullet time carries it.
     const ShotResult& lastShot() const { return lastShot_; }
 
+    // Shots that have landed, in the order they landed (a bullet flown in bullet time lands
+    // after shots fired later that resolved at once). The last kLandedKept are kept; the count
+    // goes on, so a reader that remembers the count it saw last knows which ones are new.
+    static constexpr std::size_t kLandedKept = 16;
+    const std::deque<ShotResult>& landedShots() const { return landed_; }
+    std::int64_t shotsLanded() const { return landedCount_; }
+
 private:
     engine::Camera* Cam();
+    void Landed(const ShotResult& result);
+    void PlayReport(Gun& gun);
 
     ShotResult lastShot_;
+    std::deque<ShotResult> landed_;
+    std::int64_t landedCount_ = 0;
     bool hasFired_ = false;
     double lastFireTime_ = 0;
 };

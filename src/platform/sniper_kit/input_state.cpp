@@ -30,3 +30,16 @@ void InputState::Clear() {
 }
 
 }  // namespace sniper
+
+namespace sniper {
+namespace {
+InputDevice& Device() {
+    static InputDevice device = InputDevice::None;
+    return device;
+}
+}  // namespace
+
+InputDevice ActiveInputDevice() { return Device(); }
+void SetActiveInputDevice(InputDevice device) { Device() = device; }
+
+}  // namespace sniper

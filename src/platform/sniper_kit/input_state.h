@@ -13,6 +13,12 @@ struct Touch {
     bool began = false;    // put down this frame
 };
 
+// The kind of device the player used last. The HUD shows its key captions and the controls card
+// while the mouse and keyboard are in use; headless runs use none.
+enum class InputDevice { None, Touch, MouseKeyboard, Gamepad };
+InputDevice ActiveInputDevice();
+void SetActiveInputDevice(InputDevice device);
+
 struct InputState {
     float aimYaw = 0;    // degrees to turn right this frame (negative turns left)
     float aimPitch = 0;  // degrees to look up this frame (negative looks down)

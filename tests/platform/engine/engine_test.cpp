@@ -276,3 +276,70 @@ TEST_F(EngineTest, FrameEndHookSeesTheFinishedFrameAndOutlivesReset) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts its updates and the scaled time its routine has waited through.
+class Ticker : public Component {
+public:
+    int updates = 0;
+    int wakes = 0;
+    void Start() override { StartCoroutine(Wake()); }
+    void Update() override { ++updates; }
+    Routine Wake() {
+        for (;;) {
+            co_await WaitForSeconds(0.5f);
+            ++wakes;
+        }
+    }
+};
+
+TEST_F(EngineTest, HeldGameTimeStandsStillAndKeepsTheTimeScale) {
+    auto* ticker = GameObject::Create("Ticker")->AddComponent<Ticker>();
+    Engine::FlushAwake();
+    Time::timeScale = 0.5f;  // bullet time, say
+    for (int i = 0; i < 70; ++i) Engine::Step(1.0f / 60);
+    EXPECT_EQ(ticker->wakes, 1);
+
+    struct Case {
+        const char* name;
+        std::vector<const char*> hold, release;
+        bool held;
+    };
+    const Case cases[] = {
+        {"one holder", {"advert"}, {}, true},
+        {"held twice under one name, released once", {"advert", "advert"}, {"advert"}, false},
+        {"two holders, one released", {"advert", "card"}, {"card"}, true},
+        {"released by a name that never held", {"advert"}, {"card"}, true},
+    };
+    for (const Case& c : cases) {
+        for (const char* h : c.hold) Engine::HoldGameTime(h, true);
+        for (const char* r : c.release) Engine::HoldGameTime(r, false);
+        EXPECT_EQ(Engine::GameTimeHeld(), c.held) << c.name;
+        const double at = Time::time;
+        const int updates = ticker->updates, wakes = ticker->wakes;
+        for (int i = 0; i < 120; ++i) Engine::Step(1.0f / 60);
+        EXPECT_EQ(ticker->updates, updates + 120) << c.name << ": frames go on";
+        if (c.held) {
+            EXPECT_EQ(Time::time, at) << c.name;
+            EXPECT_EQ(Time::deltaTime, 0) << c.name;
+            EXPECT_EQ(ticker->wakes, wakes) << c.name << ": waits on game time wait";
+        } else {
+            EXPECT_GT(Time::time, at) << c.name;
+        }
+        EXPECT_FLOAT_EQ(Time::timeScale, 0.5f) << c.name << ": the game's scale is kept";
+        Engine::HoldGameTime("advert", false);
+        Engine::HoldGameTime("card", false);
+    }
+    EXPECT_FALSE(Engine::GameTimeHeld());
+    // Released, game time goes on from where it stood.
+    const double at = Time::time;
+    Engine::Step(0.1f);
+    EXPECT_NEAR(Time::time - at, 0.05, 1e-6);
+
+    Engine::HoldGameTime("advert", true);
+    Engine::Reset();
+    EXPECT_FALSE(Engine::GameTimeHeld()) << "a reset lets go of every hold";
+}
+
+}  // namespace

@@ -265,3 +265,95 @@ TEST_F(BulletTimeTest, LosingThePlayerDropsTheBulletAndGivesTimeBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BulletTimeTest, TheViewFollowsTheBulletThenHoldsOnTheTargetAndGoesBackToTheShooter) {
+    Ready();
+    ASSERT_EQ(Camera::main(), p.camera);
+    ASSERT_TRUE(p.handler->Fire());
+    ASSERT_TRUE(follow->viewing());
+    Camera* view = Camera::main();
+    ASSERT_NE(view, p.camera) << "the shot's own camera is the view";
+    ASSERT_EQ(view, follow->viewCamera());
+    EXPECT_FALSE(p.camera->enabled);
+    // In flight: just behind, above and beside the bullet, looking on to the target.
+    for (int i = 0; i < 40; ++i) {
+        Frames(1);
+        const Vec3 bullet = follow->bulletObject()->transform().position();
+        const Vec3 eye = view->transform().position();
+        EXPECT_NEAR(bullet.z - eye.z, follow->viewBehind, 0.05f) << "frame " << i;
+        EXPECT_GT(eye.y, bullet.y) << "frame " << i;
+        EXPECT_GT(eye.x, bullet.x) << "frame " << i;
+        EXPECT_GT(view->transform().forward().z, 0.99f) << "frame " << i;
+    }
+    // It stops short of the target and watches the bullet go in.
+    const int more = FramesUntilDelivered();
+    ASSERT_GT(more, 0);
+    const float stoppedAt = view->transform().position().z;
+    // The bullet was stopShort + viewBehind from the target, the view viewBehind behind it
+    // (give or take one frame of flight).
+    EXPECT_NEAR(stoppedAt, 100 - follow->stopShort - 2 * follow->viewBehind, 1.5f);
+    EXPECT_FLOAT_EQ(Time::timeScale, 1) << "the hold is at full speed";
+    // It holds there for its real seconds, then the shooter's camera is the view again.
+    EXPECT_TRUE(follow->viewing());
+    EXPECT_TRUE(follow->busy());
+    const int holdFrames = static_cast<int>(follow->holdSeconds * 60);
+    Frames(holdFrames - 2);
+    EXPECT_TRUE(follow->viewing());
+    EXPECT_EQ(view->transform().position().z, stoppedAt);
+    Frames(4);
+    EXPECT_FALSE(follow->busy());
+    EXPECT_EQ(Camera::main(), p.camera);
+    EXPECT_TRUE(p.camera->enabled);
+    EXPECT_EQ(follow->viewCamera(), nullptr);
+}
+
+TEST_F(BulletTimeTest, TheShootersViewComesBackWhateverEndsTheShot) {
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const std::vector<Case> cases = {
+        {"a new shot during the hold",
+         [this] {
+             ASSERT_GT(FramesUntilDelivered(), 0);
+             ASSERT_TRUE(follow->viewing());
+             zone->lethal = false;  // this one resolves at once
+             p.handler->SwitchGun(5);
+             ASSERT_TRUE(p.handler->Fire());
+         }},
+        {"the player hidden in flight", [this] { p.root->SetActive(false); }},
+        {"the bullet-time camera destroyed in flight", [this] { Destroy(follow); }},
+    };
+    for (const Case& c : cases) {
+        Engine::Reset();
+        SetUp();
+        Ready();
+        ASSERT_TRUE(p.handler->Fire()) << c.name;
+        Frames(5);
+        c.end();
+        Ref<BulletTimeCamera> camera(follow);
+        Frames(1);
+        if (camera) {
+            EXPECT_FALSE(camera->viewing()) << c.name;
+        }
+        EXPECT_TRUE(p.camera->enabled) << c.name;
+        if (p.root->activeInHierarchy()) {
+            EXPECT_EQ(Camera::main(), p.camera) << c.name;
+        }
+    }
+}
+
+TEST_F(BulletTimeTest, WithoutTheFollowViewTheShooterKeepsTheView) {
+    follow->followBullet = false;
+    Ready();
+    ASSERT_TRUE(p.handler->Fire());
+    EXPECT_TRUE(follow->following());
+    EXPECT_FALSE(follow->viewing());
+    EXPECT_EQ(Camera::main(), p.camera);
+    ASSERT_GT(FramesUntilDelivered(), 0);
+    EXPECT_FALSE(follow->busy()) << "the shot is over as it lands";
+}
+
+}  // namespace

@@ -290,3 +290,88 @@ TEST_F(FireTest, TheImpactSoundPlaysThroughTheZonesSource) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FireTest, EveryShotPlaysItsGunsReportAndARefusedOneNone) {
+    for (Gun* gun : p.guns) gun->gameObject().AddComponent<AudioSource>();
+    p.guns[0]->fireClip = MakeClip("gunshot starting gun", 1.2f);
+    p.guns[0]->fireVolume = 0.8f;
+    p.guns[4]->fireClip = MakeClip("gunshot mk14", 1.2f);
+    Ready();
+    ASSERT_TRUE(p.handler->Fire());
+    EXPECT_FALSE(p.handler->Fire()) << "the fire interval";
+    ASSERT_EQ(Audio::Played().size(), 1u);
+    EXPECT_EQ(Audio::Played()[0].clip, "gunshot starting gun");
+    EXPECT_EQ(Audio::Played()[0].object, "Player/Gun0");
+    EXPECT_FLOAT_EQ(Audio::Played()[0].volume, 0.8f);
+    EXPECT_TRUE(Audio::Played()[0].oneShot);
+    EXPECT_TRUE(Log::Contains("play sound: gunshot starting gun on Player/Gun0"));
+    p.handler->SwitchGun(4);
+    Frames(61);  // the interval of the shot before
+    ASSERT_TRUE(p.handler->Fire());
+    EXPECT_EQ(Audio::CountPlayed("gunshot mk14"), 1);
+    p.handler->SwitchGun(1);  // a gun without a report fires silently
+    Frames(61);
+    ASSERT_TRUE(p.handler->Fire());
+    EXPECT_EQ(Audio::Played().size(), 2u);
+}
+
+TEST_F(FireTest, AMissTellsWhereItLandedAndWhatItStruck) {
+    struct Case {
+        const char* name;
+        std::function<void()> build;
+        bool struck;
+        const char* tag;
+        float z;
+    };
+    const std::vector<Case> cases = {
+        {"a boulder",
+         [] {
+             MakeBox("Boulder", {0, kEye, 30}, {2, 2, 2})->tag = "Rock";
+         },
+         true, "Rock", 29},
+        {"a wall without a tag",
+         [] {
+             MakeBox("Wall", {0, kEye, 12}, {4, 4, 1});
+         },
+         true, "Untagged", 11.5f},
+        {"a deer: a hit, no impact",
+         [] {
+             MakeZone("Chest", {0, kEye, 20});
+         },
+         false, "", 0},
+        {"nothing on the way", [] {}, false, "", 0},
+    };
+    for (const Case& c : cases) {
+        Engine::Reset();
+        SetUp();
+        c.build();
+        Ready();
+        ASSERT_TRUE(p.handler->Fire()) << c.name;
+        const Impact& impact = p.handler->lastShot().impact;
+        EXPECT_EQ(impact.struck, c.struck) << c.name;
+        if (!c.struck) continue;
+        EXPECT_EQ(impact.tag, c.tag) << c.name;
+        EXPECT_FALSE(impact.terrain) << c.name;
+        EXPECT_NEAR(impact.point.z, c.z, 1e-3f) << c.name;
+        EXPECT_NEAR(impact.normal.z, -1, 1e-3f) << c.name << ": facing the shooter";
+    }
+}
+
+TEST_F(FireTest, LandedShotsAreKeptInTheOrderTheyLanded) {
+    auto* zone = MakeZone("Chest", {0, kEye, 20});
+    Ready();
+    p.handler->SwitchGun(5);  // the mini gun fires five times a second
+    for (int i = 0; i < static_cast<int>(GunHandler::kLandedKept) + 3; ++i) {
+        ASSERT_TRUE(p.handler->Fire()) << i;
+        Frames(13);
+    }
+    EXPECT_EQ(p.handler->shotsLanded(), static_cast<std::int64_t>(GunHandler::kLandedKept) + 3);
+    ASSERT_EQ(p.handler->landedShots().size(), GunHandler::kLandedKept);
+    EXPECT_EQ(p.handler->landedShots().back().bullet.id, zone->taken.back().id);
+    for (std::size_t i = 1; i < p.handler->landedShots().size(); ++i)
+        EXPECT_GT(p.handler->landedShots()[i].bullet.id, p.handler->landedShots()[i - 1].bullet.id);
+}
+
+}  // namespace
