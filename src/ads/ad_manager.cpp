@@ -90,7 +90,9 @@ bool _AdManager::fullScreenUp() const {
     return videoUp_;
 }
 
-void _AdManager::FollowFullScreen() { engine::Engine::HoldGameTime(kTimeHolder, fullScreenUp()); }
+void _AdManager::FollowFullScreen() {
+    engine::Engine::HoldGameTime(kTimeHolder, ads::Services::Watched() && fullScreenUp());
+}
 
 void _AdManager::RemoveBanners() {
     // An ad removal takes the banners off the screen at once, not at the next start.
@@ -179,7 +181,7 @@ void _AdManager::show_interstitial() {
     if (!AdsAllowed()) return;
     // Asked for during a bullet-time shot (the mission's last kill, say): it shows once the
     // shot has ended, so the advert never covers it.
-    if (sniper::BulletTimeCamera::AnyBusy()) {
+    if (ads::Services::Watched() && sniper::BulletTimeCamera::AnyBusy()) {
         if (!interstitialWaiting_)
             Log::Debug("ads: the interstitial waits for the bullet-time shot to end");
         interstitialWaiting_ = true;

@@ -43,6 +43,8 @@ void AutoClose(const Args& a, ScenarioContext& ctx) {
     if (!banner || !video)
         return ctx.Fail("expected the test advert networks, got networks of another kind");
     banner->script().autoClose = video->script().autoClose = a[0] == "on";
+    // Adverts left up stand for a person in front of them: game time waits behind them.
+    ads::Services::SetWatched(a[0] == "off");
 }
 
 void Close(const Args&, ScenarioContext& ctx) {

@@ -158,6 +158,7 @@ void DrawBanner(UiRenderer& ui, const ScreenFit& fit, float w, float h, bool top
 }  // namespace
 
 void AdvertOverlay::LetThePlayerClose() {
+    ads::Services::SetWatched(true);
     if (auto* b = Banner()) b->script().autoClose = false;
     if (auto* v = Video()) v->script().autoClose = false;
 }

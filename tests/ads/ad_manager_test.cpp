@@ -256,6 +256,7 @@ TEST_F(AdManagerTest, AFullScreenAdvertHoldsGameTimeUntilItCloses) {
         ads::TestBannerScript b;
         if (!c.interstitials) b.interstitialFill = ads::FillRule::Never();
         Install(b, {});
+        ads::Services::SetWatched(true);  // a person at the window closes it
         _AdManager* ad = Boot(2);
         ASSERT_NE(ad, nullptr) << c.name;
         Time::timeScale = 0.5f;  // what the game set, bullet time say
@@ -279,7 +280,23 @@ TEST_F(AdManagerTest, AFullScreenAdvertHoldsGameTimeUntilItCloses) {
     }
 }
 
+TEST_F(AdManagerTest, UnwatchedAdvertsCloseByThemselvesAndTheGameKeepsItsTimetable) {
+    // Headless, nobody closes an advert: the test network's closes by itself and game time
+    // runs on behind it, so the game's own waits keep their length.
+    _AdManager* ad = Boot(2);
+    ASSERT_NE(ad, nullptr);
+    Run(0.1f);
+    ad->show_interstitial();
+    EXPECT_TRUE(ad->fullScreenUp());
+    EXPECT_TRUE(engine::Log::Contains("imter 1"));
+    const double at = Time::time;
+    Run(1);
+    EXPECT_FALSE(Engine::GameTimeHeld());
+    EXPECT_NEAR(Time::time - at, 1.0, 0.02);
+}
+
 TEST_F(AdManagerTest, AnInterstitialAskedDuringABulletTimeShotShowsOnceTheShotIsOver) {
+    ads::Services::SetWatched(true);
     _AdManager* ad = Boot(2);
     ASSERT_NE(ad, nullptr);
     auto* player = GameObject::Create("Player");

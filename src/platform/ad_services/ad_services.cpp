@@ -51,6 +51,7 @@ namespace {
 struct Installed {
     std::unique_ptr<BannerNetwork> banner;
     std::unique_ptr<VideoNetwork> video;
+    bool watched = false;
 };
 
 Installed& State() {
@@ -80,7 +81,14 @@ void Services::Use(std::unique_ptr<BannerNetwork> banner, std::unique_ptr<VideoN
     Video();
 }
 
-void Services::Reset() { Use(nullptr, nullptr); }
+void Services::Reset() {
+    Use(nullptr, nullptr);
+    State().watched = false;
+}
+
+void Services::SetWatched(bool watched) { State().watched = watched; }
+
+bool Services::Watched() { return State().watched; }
 
 void Services::TickAll(double realSeconds) {
     // Looked up one after the other: a callback of the first may replace the second.

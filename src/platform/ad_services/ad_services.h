@@ -145,6 +145,12 @@ public:
     static void Reset();
     // Ticks both networks with the real frame time (the engine calls this once a frame).
     static void TickAll(double realSeconds);
+    // Whether a person watches the adverts and closes them (the window; a scenario that leaves
+    // adverts up). Only then does the game stand its time still behind a full-screen advert
+    // and keep one back until a bullet-time shot has been seen; a headless run's adverts close
+    // by themselves and the game keeps its own timetable. Off until set.
+    static void SetWatched(bool watched);
+    static bool Watched();
 };
 
 }  // namespace ads
