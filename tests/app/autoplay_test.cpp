@@ -62,6 +62,17 @@ bool ActiveAt(const std::string& path) {
     return g && g->activeInHierarchy();
 }
 
+// A player of `skill` that stops after `missions` missions (none: plays on).
+app::AutoplayOptions Player(std::optional<int> missions,
+                            app::AutoplaySkill skill = app::AutoplaySkill::Expert,
+                            std::uint32_t seed = 1) {
+    app::AutoplayOptions options;
+    options.missions = missions;
+    options.skill = skill;
+    options.seed = seed;
+    return options;
+}
+
 // The autoplay's own lines, in order.
 std::string AutoplayLines() {
     std::string out;
@@ -110,7 +121,7 @@ protected:
 };
 
 TEST_F(AutoplayTest, FromTheOpeningMissionOneIsWonAndNextLeadsIntoMissionTwo) {
-    app::Autoplay player;
+    app::Autoplay player(Player(std::nullopt));
     bool resultsOfAWin = false;
     bool inMissionTwo = false;
     const int status = RunFromTheOpening(player, [&] {
@@ -154,7 +165,7 @@ TEST_F(AutoplayTest, StopsOnTheResultsOfTheLastMissionAskedForWithStatusZero) {
     };
     for (const C& c : cases) {
         Fresh(1);
-        app::Autoplay player({c.missions});
+        app::Autoplay player(Player(c.missions));
         std::string lastMissionScene;
         const int status = RunFromTheOpening(player, [&] {
             if (MissionManager::instance)
@@ -178,7 +189,7 @@ TEST_F(AutoplayTest, AnEndItDidNotSeeCountsOnceTheResultsAreUp) {
     // In the window an advert covers the game over and the results screen's entrance, and the
     // player is not asked meanwhile: it first sees the results with their Next button up.
     Prefs::SetInt("NextMissionNum", 1);
-    app::Autoplay player({1});
+    app::Autoplay player(Player(1));
     engine::SceneManager::LoadScene("Big Buck 1");
     engine::Engine::ApplySceneLoadNow();
     bool stopped = false;
@@ -205,7 +216,7 @@ TEST_F(AutoplayTest, AnEndItDidNotSeeCountsOnceTheResultsAreUp) {
 
 TEST_F(AutoplayTest, AMissionItCannotFireInIsLostOnTimeAndSaidOnce) {
     Prefs::SetInt("NextMissionNum", 1);
-    app::Autoplay player({1});
+    app::Autoplay player(Player(1));
     const bool ended = PlayFrom(
         "Big Buck 1", player,
         [] {
@@ -234,7 +245,7 @@ TEST_F(AutoplayTest, AMissionItCannotFireInIsLostOnTimeAndSaidOnce) {
 TEST_F(AutoplayTest, TheSameSeedPlaysTheSameRun) {
     const auto run = [this](std::uint32_t seed) {
         Fresh(seed);
-        app::Autoplay player({2});
+        app::Autoplay player(Player(2, app::AutoplaySkill::Average, seed));
         EXPECT_EQ(RunFromTheOpening(player), 0) << "seed " << seed;
         std::string record;
         // The player's decisions, the scenes, the shots, the frame count and the stored keys.
