@@ -480,9 +480,9 @@ void Autoplay::StartMission(MissionManager& mission) {
     current_.mission = data ? data->missionNum : NextMission();
     current_.timeLimit = data ? data->missionTime : 0;
     current_.target = data ? data->targetHunt : 0;
+    const std::string skill(SkillName(options_.skill));
     engine::Log::Debug("autoplay: playing mission " + std::to_string(current_.mission) + " as " +
-                       (options_.skill == AutoplaySkill::Average ? "an " : "a ") +
-                       std::string(SkillName(options_.skill)) + " player");
+                       (skill.front() == 'n' ? "a " : "an ") + skill + " player");
 }
 
 void Autoplay::Mission(MissionManager& mission) {
