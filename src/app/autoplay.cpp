@@ -487,6 +487,12 @@ void Autoplay::StartMission(MissionManager& mission) {
 
 void Autoplay::Mission(MissionManager& mission) {
     if (mission_.get() != &mission) StartMission(mission);
+    // The clock as last seen, for a mission whose end the player does not see (an advert
+    // covers it in the window).
+    if (!mission.isGameOver)
+        current_.secondsUsed =
+            std::clamp(current_.timeLimit - static_cast<double>(mission.missionTime), 0.0,
+                       current_.timeLimit);
     if (mission.isGameOver) {
         CountMissionEnd();
         return;

@@ -308,24 +308,30 @@ std::vector<BalanceJob> BalanceJobs(const BalanceOptions& options) {
     return jobs;
 }
 
+namespace {
+
+constexpr const char* kCsvHeader = "mission,skill,seed,won,seconds_used,shots_fired,hits";
+
+// A run's cells of the report's CSV, without the line's end.
+std::string CsvCells(const BalanceRow& r) {
+    return std::to_string(r.job.mission) + "," + std::string(SkillName(r.job.skill)) + "," +
+           std::to_string(r.job.seed) + "," + (r.won ? "1" : "0") + "," + Fixed(r.secondsUsed, 1) +
+           "," + std::to_string(r.shotsFired) + "," + std::to_string(r.hits);
+}
+
+}  // namespace
+
 std::string BalanceCsv(const std::vector<BalanceRow>& rows) {
-    std::string out = "mission,skill,seed,won,seconds_used,shots_fired,hits\n";
-    for (const BalanceRow& r : rows)
-        out += std::to_string(r.job.mission) + "," + std::string(SkillName(r.job.skill)) + "," +
-               std::to_string(r.job.seed) + "," + (r.won ? "1" : "0") + "," +
-               Fixed(r.secondsUsed, 1) + "," + std::to_string(r.shotsFired) + "," +
-               std::to_string(r.hits) + "\n";
+    std::string out = std::string(kCsvHeader) + "\n";
+    for (const BalanceRow& r : rows) out += CsvCells(r) + "\n";
     return out;
 }
 
+// A shard also keeps each run's time limit and target, which the report's figures need.
 std::string ShardCsv(const std::vector<BalanceRow>& rows) {
-    std::string out = "mission,skill,seed,won,seconds_used,shots_fired,hits,time_limit,target\n";
+    std::string out = std::string(kCsvHeader) + ",time_limit,target\n";
     for (const BalanceRow& r : rows)
-        out += std::to_string(r.job.mission) + "," + std::string(SkillName(r.job.skill)) + "," +
-               std::to_string(r.job.seed) + "," + (r.won ? "1" : "0") + "," +
-               Fixed(r.secondsUsed, 1) + "," + std::to_string(r.shotsFired) + "," +
-               std::to_string(r.hits) + "," + Fixed(r.timeLimit, 1) + "," +
-               std::to_string(r.target) + "\n";
+        out += CsvCells(r) + "," + Fixed(r.timeLimit, 1) + "," + std::to_string(r.target) + "\n";
     return out;
 }
 
