@@ -490,9 +490,8 @@ void Autoplay::Mission(MissionManager& mission) {
     // The clock as last seen, for a mission whose end the player does not see (an advert
     // covers it in the window).
     if (!mission.isGameOver)
-        current_.secondsUsed =
-            std::clamp(current_.timeLimit - static_cast<double>(mission.missionTime), 0.0,
-                       current_.timeLimit);
+        current_.secondsUsed = std::clamp(
+            current_.timeLimit - static_cast<double>(mission.missionTime), 0.0, current_.timeLimit);
     if (mission.isGameOver) {
         CountMissionEnd();
         return;
