@@ -317,6 +317,7 @@ void Autoplay::ReportMission() {
     reportPending_ = false;
     current_.coins = Coins();
     records_.push_back(current_);
+    engine::Log::Debug(EndedLine(current_));
     if (options_.lines) *options_.lines << MissionLine(current_) << '\n' << std::flush;
     if (options_.report) *options_.report << ReportRow(current_) << '\n' << std::flush;
 }

@@ -117,6 +117,26 @@ int RunProgram(const std::vector<std::string>& args, const fs::path& log) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The hits on the last "autoplay: mission M ended: won, 9 shots, 7 hits, 2 head shots" line of
+// a game's log.
+std::optional<int> HitsFromLog(const std::string& log, int mission) {
+    const std::string start = "autoplay: mission " + std::to_string(mission) + " ended: ";
+    std::optional<int> hits;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find(start);
+        if (at == std::string::npos) continue;
+        std::istringstream parts(line.substr(at + start.size()));
+        for (std::string part; std::getline(parts, part, ',');) {
+            std::istringstream words(part);
+            std::string count, what;
+            words >> count >> what;
+            if (what == "hits" || what == "hit") hits = WholeNumber(count, 0, 1000000000);
+        }
+    }
+    return hits;
+}
+
 std::string RunName(const BalanceJob& job) {
     char name[64];
     std::snprintf(name, sizeof name, "m%02d-%s-s%u", job.mission,
@@ -157,8 +177,8 @@ std::variant<BalanceRow, std::string> PlayRun(const BalanceJob& job, const std::
     std::getline(lines, header);
     std::getline(lines, row);
     const std::vector<std::string> cells = SplitCsv(row);
-    // mission,won,deer_taken,target,head_shots,shots_fired,seconds_used,time_limit,coins,hits
-    if (cells.size() < 10)
+    // mission,won,deer_taken,target,head_shots,shots_fired,seconds_used,time_limit,coins
+    if (cells.size() < 9)
         return "no mission ended within " + std::to_string(kRunLimitSeconds) +
                " game seconds (see " + log.string() + ")";
     BalanceRow r;
@@ -168,7 +188,10 @@ std::variant<BalanceRow, std::string> PlayRun(const BalanceJob& job, const std::
     r.shotsFired = WholeNumber(cells[5], 0, 1000000000).value_or(0);
     r.secondsUsed = Real(cells[6]).value_or(0);
     r.timeLimit = Real(cells[7]).value_or(0);
-    r.hits = WholeNumber(cells[9], 0, 1000000000).value_or(0);
+    // The hits are on the player's line for the mission that ended.
+    const std::optional<int> hits = HitsFromLog(ReadFile(log), r.job.mission);
+    if (!hits) return "the game's log has no line on the hits (see " + log.string() + ")";
+    r.hits = *hits;
     return r;
 }
 

@@ -35,8 +35,7 @@ std::string MissionLine(const MissionRecord& r) {
 }
 
 std::string ReportHeader() {
-    return "mission,won,deer_taken,target,head_shots,shots_fired,seconds_used,time_limit,coins,"
-           "hits";
+    return "mission,won,deer_taken,target,head_shots,shots_fired,seconds_used,time_limit,coins";
 }
 
 std::string ReportRow(const MissionRecord& r) {
@@ -44,7 +43,14 @@ std::string ReportRow(const MissionRecord& r) {
            std::to_string(r.deerTaken) + "," + std::to_string(r.target) + "," +
            std::to_string(r.headShots) + "," + std::to_string(r.shotsFired) + "," +
            OneDecimal(r.secondsUsed) + "," + OneDecimal(r.timeLimit) + "," +
-           std::to_string(r.coins) + "," + std::to_string(r.hits);
+           std::to_string(r.coins);
+}
+
+std::string EndedLine(const MissionRecord& r) {
+    return "autoplay: mission " + std::to_string(r.mission) +
+           " ended: " + (r.won ? "won" : "lost") + ", " + Plural(r.shotsFired, "shot", "shots") +
+           ", " + Plural(r.hits, "hit", "hits") + ", " +
+           Plural(r.headShots, "head shot", "head shots");
 }
 
 std::string SummaryLine(const std::vector<MissionRecord>& records, const std::string& saveFile) {

@@ -24,11 +24,14 @@ struct MissionRecord {
 // "mission 3: won, 5/5 deer, 2 head shots, 9 shots, 112.4 of 200 s, 130 coins".
 std::string MissionLine(const MissionRecord& r);
 // The header row of the report: "mission,won,deer_taken,target,head_shots,shots_fired,
-// seconds_used,time_limit,coins,hits".
+// seconds_used,time_limit,coins".
 std::string ReportHeader();
 // One row of the report, with the columns of the header (won as 1 or 0, seconds with one
 // decimal).
 std::string ReportRow(const MissionRecord& r);
+// The debug line with the shots of a mission that ended, hits among them (the balance run reads
+// the hits from it): "autoplay: mission 3 ended: won, 9 shots, 7 hits, 2 head shots".
+std::string EndedLine(const MissionRecord& r);
 // "autoplay: 3 missions played, 2 won, 1 lost; 10 deer taken, 4 head shots, 20 shots in 412.0
 // game seconds; progress saved in PATH".
 std::string SummaryLine(const std::vector<MissionRecord>& records, const std::string& saveFile);

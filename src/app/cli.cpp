@@ -161,7 +161,7 @@ constexpr OptionInfo kOptions[] = {
     {"--autoplay-report", "FILE.csv",
      "autoplay (implied) and write one CSV row per mission that ends to FILE.csv\n"
      "(mission, won, deer_taken, target, head_shots, shots_fired, seconds_used,\n"
-     "time_limit, coins, hits)",
+     "time_limit, coins)",
      [](Options& o, std::string_view value) -> std::optional<CliError> {
          if (value.empty()) return Bad("--autoplay-report needs a file, got ''");
          o.autoplay = true;

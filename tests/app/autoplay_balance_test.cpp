@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -251,6 +252,24 @@ TEST_F(BalanceToolTest, PlaysARangeWholeAndInTwoSharesWithTheSameReport) {
     EXPECT_TRUE(ReadAll(whole / "balance.svg").starts_with("<svg"));
     EXPECT_NE(ReadAll(whole / "balance.txt").find("Trivial for a novice"), std::string::npos);
     EXPECT_FALSE(fs::exists(whole / "runs"));  // the runs' save folders are cleared away
+    // The hits come from the game's own line on each mission: never more than the shots, and
+    // an expert's shots mostly strike.
+    int expertShots = 0, expertHits = 0;
+    std::istringstream rows(csv);
+    std::string row;
+    std::getline(rows, row);
+    while (std::getline(rows, row)) {
+        std::vector<std::string> c;
+        std::istringstream cells(row);
+        for (std::string cell; std::getline(cells, cell, ',');) c.push_back(cell);
+        ASSERT_EQ(c.size(), 7u) << row;
+        EXPECT_LE(std::stoi(c[6]), std::stoi(c[5])) << row;
+        if (c[1] == "expert") {
+            expertShots += std::stoi(c[5]);
+            expertHits += std::stoi(c[6]);
+        }
+    }
+    EXPECT_GT(expertHits * 2, expertShots) << csv;
 
     // The first share leaves its rows and waits; the second, an array element, finds both and
     // writes the same report.

@@ -119,10 +119,11 @@ TEST(AutoplayReport, LinesRowsAndTheSummary) {
     EXPECT_EQ(app::MissionLine(lost),
               "mission 5: lost, 7/8 deer, 1 head shot, 1 shot, 300 of 300 s, 1 coin");
     EXPECT_EQ(app::ReportHeader(),
-              "mission,won,deer_taken,target,head_shots,shots_fired,seconds_used,time_limit,coins,"
-              "hits");
-    EXPECT_EQ(app::ReportRow(won), "3,1,5,5,2,9,112.4,200.0,130,7");
-    EXPECT_EQ(app::ReportRow(lost), "5,0,7,8,1,1,300.0,300.0,1,1");
+              "mission,won,deer_taken,target,head_shots,shots_fired,seconds_used,time_limit,coins");
+    EXPECT_EQ(app::ReportRow(won), "3,1,5,5,2,9,112.4,200.0,130");
+    EXPECT_EQ(app::ReportRow(lost), "5,0,7,8,1,1,300.0,300.0,1");
+    EXPECT_EQ(app::EndedLine(won), "autoplay: mission 3 ended: won, 9 shots, 7 hits, 2 head shots");
+    EXPECT_EQ(app::EndedLine(lost), "autoplay: mission 5 ended: lost, 1 shot, 1 hit, 1 head shot");
     EXPECT_EQ(app::SummaryLine({won, lost}, "/s/progress.db"),
               "autoplay: 2 missions played, 1 won, 1 lost; 12 deer taken, 3 head shots, 10 shots "
               "in 412.4 game seconds; progress saved in /s/progress.db");
