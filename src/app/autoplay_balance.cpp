@@ -117,22 +117,19 @@ int RunProgram(const std::vector<std::string>& args, const fs::path& log) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The hits on the last "autoplay: mission M ended: won, 9 shots, 7 hits, 2 head shots" line of
-// a game's log.
-std::optional<int> HitsFromLog(const std::string& log, int mission) {
-    const std::string start = "autoplay: mission " + std::to_string(mission) + " ended: ";
+// The hits on the player's summary line, "autoplay: 1 mission played, …, 9 shots (7 hits) in …",
+// in a game's output (stdout, whatever the log shows).
+std::optional<int> HitsFromSummary(const std::string& output) {
     std::optional<int> hits;
-    std::istringstream lines(log);
+    std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
-        const std::size_t at = line.find(start);
-        if (at == std::string::npos) continue;
-        std::istringstream parts(line.substr(at + start.size()));
-        for (std::string part; std::getline(parts, part, ',');) {
-            std::istringstream words(part);
-            std::string count, what;
-            words >> count >> what;
-            if (what == "hits" || what == "hit") hits = WholeNumber(count, 0, 1000000000);
-        }
+        if (!line.starts_with("autoplay: ") || line.find(" played, ") == std::string::npos)
+            continue;
+        const std::size_t open = line.find(" shots (") != std::string::npos ? line.find(" shots (")
+                                                                            : line.find(" shot (");
+        if (open == std::string::npos) continue;
+        const std::size_t from = line.find('(', open) + 1;
+        hits = WholeNumber(line.substr(from, line.find(' ', from) - from), 0, 1000000000);
     }
     return hits;
 }
@@ -188,9 +185,9 @@ std::variant<BalanceRow, std::string> PlayRun(const BalanceJob& job, const std::
     r.shotsFired = WholeNumber(cells[5], 0, 1000000000).value_or(0);
     r.secondsUsed = Real(cells[6]).value_or(0);
     r.timeLimit = Real(cells[7]).value_or(0);
-    // The hits are on the player's line for the mission that ended.
-    const std::optional<int> hits = HitsFromLog(ReadFile(log), r.job.mission);
-    if (!hits) return "the game's log has no line on the hits (see " + log.string() + ")";
+    // The hits are on the player's summary line of its one mission.
+    const std::optional<int> hits = HitsFromSummary(ReadFile(log));
+    if (!hits) return "the game's output has no summary line (see " + log.string() + ")";
     r.hits = *hits;
     return r;
 }

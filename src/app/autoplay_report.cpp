@@ -54,21 +54,22 @@ std::string EndedLine(const MissionRecord& r) {
 }
 
 std::string SummaryLine(const std::vector<MissionRecord>& records, const std::string& saveFile) {
-    int won = 0, deer = 0, heads = 0, shots = 0;
+    int won = 0, deer = 0, heads = 0, shots = 0, hits = 0;
     double seconds = 0;
     for (const MissionRecord& r : records) {
         won += r.won ? 1 : 0;
         deer += r.deerTaken;
         heads += r.headShots;
         shots += r.shotsFired;
+        hits += r.hits;
         seconds += r.secondsUsed;
     }
     const int played = static_cast<int>(records.size());
     return "autoplay: " + Plural(played, "mission", "missions") + " played, " +
            std::to_string(won) + " won, " + std::to_string(played - won) + " lost; " +
            std::to_string(deer) + " deer taken, " + Plural(heads, "head shot", "head shots") +
-           ", " + Plural(shots, "shot", "shots") + " in " + OneDecimal(seconds) +
-           " game seconds; progress saved in " + saveFile;
+           ", " + Plural(shots, "shot", "shots") + " (" + Plural(hits, "hit", "hits") + ") in " +
+           OneDecimal(seconds) + " game seconds; progress saved in " + saveFile;
 }
 
 }  // namespace app

@@ -32,8 +32,9 @@ std::string ReportRow(const MissionRecord& r);
 // The debug line with the shots of a mission that ended, hits among them (the balance run reads
 // the hits from it): "autoplay: mission 3 ended: won, 9 shots, 7 hits, 2 head shots".
 std::string EndedLine(const MissionRecord& r);
-// "autoplay: 3 missions played, 2 won, 1 lost; 10 deer taken, 4 head shots, 20 shots in 412.0
-// game seconds; progress saved in PATH".
+// "autoplay: 3 missions played, 2 won, 1 lost; 10 deer taken, 4 head shots, 20 shots (15 hits)
+// in 412.0 game seconds; progress saved in PATH" (the balance run reads its one mission's hits
+// from it).
 std::string SummaryLine(const std::vector<MissionRecord>& records, const std::string& saveFile);
 
 // Seconds as the lines show them: one decimal, without a trailing ".0" for whole numbers in the

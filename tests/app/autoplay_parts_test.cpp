@@ -126,10 +126,10 @@ TEST(AutoplayReport, LinesRowsAndTheSummary) {
     EXPECT_EQ(app::EndedLine(lost), "autoplay: mission 5 ended: lost, 1 shot, 1 hit, 1 head shot");
     EXPECT_EQ(app::SummaryLine({won, lost}, "/s/progress.db"),
               "autoplay: 2 missions played, 1 won, 1 lost; 12 deer taken, 3 head shots, 10 shots "
-              "in 412.4 game seconds; progress saved in /s/progress.db");
+              "(8 hits) in 412.4 game seconds; progress saved in /s/progress.db");
     EXPECT_EQ(app::SummaryLine({}, "p"),
-              "autoplay: 0 missions played, 0 won, 0 lost; 0 deer taken, 0 head shots, 0 shots in "
-              "0.0 game seconds; progress saved in p");
+              "autoplay: 0 missions played, 0 won, 0 lost; 0 deer taken, 0 head shots, 0 shots (0 "
+              "hits) in 0.0 game seconds; progress saved in p");
 }
 
 TEST(AutoplayShop, TheBestGunTheCoinsPayFor) {

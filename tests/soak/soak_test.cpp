@@ -218,7 +218,16 @@ TEST(Soak, RandomInputAcrossAllScenesKeepsTheStoreSoundAndTheMenuFromGrowing) {
     bool seenScene[8] = {};
     int missionsPlayed = 0;
     std::int64_t oddMoments = 0;
+    int restarts = 0;
     for (std::int64_t frame = 0; frame < soakFrames; ++frame) {
+        // A press that ended the game (nothing loaded or coming) starts it again, as a player
+        // starts the game again.
+        if (!engine::SceneManager::GetActiveScene().IsValid() &&
+            !engine::SceneManager::LoadPending()) {
+            ++restarts;
+            engine::SceneManager::LoadScene(0);
+            engine::Engine::ApplySceneLoadNow();
+        }
         const engine::Scene scene = engine::SceneManager::GetActiveScene();
         const bool arrived = scene.buildIndex != lastScene;
         lastScene = scene.buildIndex;
@@ -264,7 +273,8 @@ TEST(Soak, RandomInputAcrossAllScenesKeepsTheStoreSoundAndTheMenuFromGrowing) {
     std::cout << "soak: " << soakFrames << " frames, " << player.presses() << " presses, "
               << player.shots() << " shots, " << oddMoments << " odd moments, " << menuVisits.size()
               << " menu visits, " << missionsPlayed << " missions, " << scenesSeen << " scenes, "
-              << Prefs::GetInt(keys::kDeerTotalCoin, 0) << " coins left\n";
+              << restarts << " restarts, " << Prefs::GetInt(keys::kDeerTotalCoin, 0)
+              << " coins left\n";
     app_test::ClearGame();
 }
 
