@@ -493,22 +493,22 @@ void Autoplay::Mission(MissionManager& mission) {
     if (!mission.isGameOver)
         current_.secondsUsed = std::clamp(
             current_.timeLimit - static_cast<double>(mission.missionTime), 0.0, current_.timeLimit);
+    if (!guns_)
+        guns_ = engine::Ref<sniper::GunHandler>(engine::FindObjectOfType<sniper::GunHandler>());
+    sniper::GunHandler* guns = guns_.get();
+    // A shot in bullet time flies on while the clock is slowed: wait for it to land. The last
+    // deer's shot lands on the frame that ends the mission, so it counts before the end does.
+    if (shotInAir_ && guns) {
+        const sniper::ShotResult& shot = guns->lastShot();
+        if (!shot.delivered && !mission.isGameOver) return;
+        shotInAir_ = false;
+        if (shot.delivered) LandShot(shot);
+    }
     if (mission.isGameOver) {
         CountMissionEnd();
         return;
     }
-    if (!guns_)
-        guns_ = engine::Ref<sniper::GunHandler>(engine::FindObjectOfType<sniper::GunHandler>());
-    sniper::GunHandler* guns = guns_.get();
     if (!guns) return;
-
-    // A shot in bullet time flies on while the clock is slowed: wait for it to land.
-    if (shotInAir_) {
-        const sniper::ShotResult& shot = guns->lastShot();
-        if (!shot.delivered) return;
-        shotInAir_ = false;
-        LandShot(shot);
-    }
     if (Shown("HUD/PausePanel")) {
         if (Thought()) Tap("HUD/PausePanel/Resume", "Resume");
         return;
