@@ -16,7 +16,8 @@
 
 namespace bench {
 
-inline void LoadBenchMission(const scenes::WorldSettings& world, float frameSeconds) {
+// A fresh engine, a quiet log, an empty memory store, no remembered instances, seed 7.
+inline void FreshBenchGame() {
     engine::Engine::Reset();
     engine::Log::SetEcho(false);
     engine::Log::Clear();
@@ -26,6 +27,10 @@ inline void LoadBenchMission(const scenes::WorldSettings& world, float frameSeco
     SoundManager::_instance.reset();
     sniper::SpawnPoint::onSpawned = nullptr;
     engine::Random::InitState(7);
+}
+
+inline void LoadBenchMission(const scenes::WorldSettings& world, float frameSeconds) {
+    FreshBenchGame();
 
     engine::SceneManager::SetBuildList({scenes::MissionSceneEntry(world)});
     engine::SceneManager::LoadScene(world.buildIndex);

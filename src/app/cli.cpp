@@ -156,6 +156,25 @@ constexpr OptionInfo kOptions[] = {
          o.autoplayMissions = static_cast<int>(*v);
          return std::nullopt;
      }},
+    {"--autoplay-skill", "SKILL",
+     "autoplay (implied) as a novice, average (the default) or expert player",
+     [](Options& o, std::string_view value) -> std::optional<CliError> {
+         if (value != "novice" && value != "average" && value != "expert")
+             return Bad("--autoplay-skill needs novice, average or expert, got " + Quoted(value));
+         o.autoplay = true;
+         o.autoplaySkill = value;
+         return std::nullopt;
+     }},
+    {"--autoplay-report", "FILE.csv",
+     "autoplay (implied) and write one CSV row per mission that ends to FILE.csv\n"
+     "(mission, won, deer_taken, target, head_shots, shots_fired, seconds_used,\n"
+     "time_limit, coins)",
+     [](Options& o, std::string_view value) -> std::optional<CliError> {
+         if (value.empty()) return Bad("--autoplay-report needs a file, got ''");
+         o.autoplay = true;
+         o.autoplayReport = value;
+         return std::nullopt;
+     }},
     {"--rate-switch-url", "URL",
      "address the rating check asks whether the rate-us offers are on (its body\n"
      "is \"true\" or \"false\"; default empty: no request, offers off)",

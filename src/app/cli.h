@@ -37,6 +37,10 @@ struct Options {
     std::string rateDocUrl;               // the reward panel's switch document; empty: no request
     bool autoplay = false;                // --autoplay: the built-in player plays the game
     std::optional<int> autoplayMissions;  // --autoplay-missions N: stop after N missions ended
+    // --autoplay-skill: novice, average or expert.
+    std::string autoplaySkill = "average";
+    // --autoplay-report FILE.csv: one row per mission that ends; empty: no report.
+    std::string autoplayReport;
 };
 
 // A command line that cannot be run: `message` is one line for stderr, `exitCode` the status.

@@ -8,6 +8,7 @@
 #include "menu/player_settings.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/web_request.h"
 #include "platform/progress_store/progress_store.h"
 #include "scenes/build_list.h"
 
@@ -26,9 +27,17 @@ extern "C" void OnStopSignal(int) { stopFlag = 1; }
 
 }  // namespace
 
+namespace {
+std::string SaveFolder(const Options& options) {
+    return options.saveDir.empty() ? progress::DefaultSaveDir() : options.saveDir;
+}
+}  // namespace
+
+std::string SaveFilePath(const Options& options) { return SaveFolder(options) + "/progress.db"; }
+
 StartResult StartUp(const Options& options) {
     engine::Log::SetEcho(true);
-    const std::string dir = options.saveDir.empty() ? progress::DefaultSaveDir() : options.saveDir;
+    const std::string dir = SaveFolder(options);
     FolderLock() = progress::SaveLock::Acquire(dir);
     if (FolderLock().state() == progress::SaveLock::State::InUse)
         return {StartStatus::SaveFolderInUse, "deerhunt: " + FolderLock().message()};
@@ -86,6 +95,8 @@ int RunHeadless(const HeadlessOptions& options) {
                                " frames");
             return 0;
         }
+        // The simulated clock stands still while a web request is in flight.
+        engine::WebRequest::FinishPending();
         engine::Engine::Step(dt);
         ++frames;
         if (limit < 0 && !SceneManager::GetActiveScene().IsValid() &&

@@ -31,6 +31,8 @@ struct StartResult {
 // folder it stops before the store is opened and returns SaveFolderInUse; the caller then ends
 // the process with kExitSaveFolderInUse and need not call ShutDown.
 StartResult StartUp(const Options& options);
+// The save file a run with `options` uses: `<save folder>/progress.db`.
+std::string SaveFilePath(const Options& options);
 // Closes the progress store (its file is complete on disk afterwards), destroys every object and
 // lets go of the save folder.
 void ShutDown();

@@ -41,6 +41,15 @@ int main(int argc, char** argv) {
             return app::kScenarioMalformed;
     }
 
+    // A report file that cannot be written is a wrong command line: said before anything runs.
+    if (options.autoplay && !options.autoplayReport.empty()) {
+        if (const std::string problem = app::CheckReportFile(options.autoplayReport);
+            !problem.empty()) {
+            std::cerr << problem << '\n';
+            return 2;
+        }
+    }
+
     // Another copy of the game owning the save folder ends this one before it changes anything.
     const app::StartResult start = app::StartUp(options);
     if (start.status == app::StartStatus::SaveFolderInUse) {
@@ -61,13 +70,14 @@ int main(int argc, char** argv) {
         } else {
             // The built-in player acts between frames and says when it has played enough.
             std::optional<app::Autoplay> player;
-            if (options.autoplay) player.emplace(app::AutoplayOptions{options.autoplayMissions});
+            if (options.autoplay) player.emplace(app::AutoplayOptionsFor(options));
             app::InstallStopSignals();
             status = app::RunHeadless({options.fps, options.seconds, [&player] {
                                            return app::StopSignalled() ||
                                                   (player && player->BeforeFrame());
                                        }});
             app::RestoreStopSignals();
+            if (player) player->Finish(std::cout, app::SaveFilePath(options));
         }
         return status;
     };

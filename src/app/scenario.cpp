@@ -18,6 +18,7 @@
 #include "app/headless.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
+#include "platform/engine/web_request.h"
 #include "platform/progress_store/progress_store.h"
 
 namespace app {
@@ -483,7 +484,11 @@ void ScenarioContext::StepFrames(std::int64_t frames) {
         return;
     }
     const float dt = 1.0f / static_cast<float>(fps_ > 0 ? fps_ : 60);
-    for (std::int64_t i = 0; i < frames; ++i) engine::Engine::Step(dt);
+    for (std::int64_t i = 0; i < frames; ++i) {
+        // The simulated clock stands still while a web request is in flight.
+        engine::WebRequest::FinishPending();
+        engine::Engine::Step(dt);
+    }
 }
 
 void ScenarioContext::StepSeconds(double seconds) {

@@ -1,6 +1,7 @@
 #include "desktop/desktop_run.h"
 
 #include <algorithm>
+#include <iostream>
 #include <optional>
 
 #include "app/autoplay.h"
@@ -112,7 +113,7 @@ int RunGame(const app::Options& options, const std::function<int(const app::Real
     // With --autoplay the built-in player acts between frames, as in a headless run; a
     // full-screen advert it closes with the advert's close button once that is offered.
     std::optional<app::Autoplay> player;
-    if (options.autoplay) player.emplace(app::AutoplayOptions{options.autoplayMissions});
+    if (options.autoplay) player.emplace(app::AutoplayOptionsFor(options));
     const auto betweenFrames = [&player] {
         if (app::StopSignalled()) return true;
         if (!player) return false;
@@ -130,6 +131,7 @@ int RunGame(const app::Options& options, const std::function<int(const app::Real
     app::InstallStopSignals();
     const int status = window.Run(betweenFrames);
     app::RestoreStopSignals();
+    if (player) player->Finish(std::cout, app::SaveFilePath(options));
     return status;
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -62,6 +63,17 @@ bool ActiveAt(const std::string& path) {
     return g && g->activeInHierarchy();
 }
 
+// A player of `skill` that stops after `missions` missions (none: plays on).
+app::AutoplayOptions Player(std::optional<int> missions,
+                            app::AutoplaySkill skill = app::AutoplaySkill::Expert,
+                            std::uint32_t seed = 1) {
+    app::AutoplayOptions options;
+    options.missions = missions;
+    options.skill = skill;
+    options.seed = seed;
+    return options;
+}
+
 // The autoplay's own lines, in order.
 std::string AutoplayLines() {
     std::string out;
@@ -110,7 +122,7 @@ protected:
 };
 
 TEST_F(AutoplayTest, FromTheOpeningMissionOneIsWonAndNextLeadsIntoMissionTwo) {
-    app::Autoplay player;
+    app::Autoplay player(Player(std::nullopt));
     bool resultsOfAWin = false;
     bool inMissionTwo = false;
     const int status = RunFromTheOpening(player, [&] {
@@ -154,7 +166,7 @@ TEST_F(AutoplayTest, StopsOnTheResultsOfTheLastMissionAskedForWithStatusZero) {
     };
     for (const C& c : cases) {
         Fresh(1);
-        app::Autoplay player({c.missions});
+        app::Autoplay player(Player(c.missions));
         std::string lastMissionScene;
         const int status = RunFromTheOpening(player, [&] {
             if (MissionManager::instance)
@@ -178,7 +190,7 @@ TEST_F(AutoplayTest, AnEndItDidNotSeeCountsOnceTheResultsAreUp) {
     // In the window an advert covers the game over and the results screen's entrance, and the
     // player is not asked meanwhile: it first sees the results with their Next button up.
     Prefs::SetInt("NextMissionNum", 1);
-    app::Autoplay player({1});
+    app::Autoplay player(Player(1));
     engine::SceneManager::LoadScene("Big Buck 1");
     engine::Engine::ApplySceneLoadNow();
     bool stopped = false;
@@ -205,7 +217,7 @@ TEST_F(AutoplayTest, AnEndItDidNotSeeCountsOnceTheResultsAreUp) {
 
 TEST_F(AutoplayTest, AMissionItCannotFireInIsLostOnTimeAndSaidOnce) {
     Prefs::SetInt("NextMissionNum", 1);
-    app::Autoplay player({1});
+    app::Autoplay player(Player(1));
     const bool ended = PlayFrom(
         "Big Buck 1", player,
         [] {
@@ -234,7 +246,7 @@ TEST_F(AutoplayTest, AMissionItCannotFireInIsLostOnTimeAndSaidOnce) {
 TEST_F(AutoplayTest, TheSameSeedPlaysTheSameRun) {
     const auto run = [this](std::uint32_t seed) {
         Fresh(seed);
-        app::Autoplay player({2});
+        app::Autoplay player(Player(2, app::AutoplaySkill::Average, seed));
         EXPECT_EQ(RunFromTheOpening(player), 0) << "seed " << seed;
         std::string record;
         // The player's decisions, the scenes, the shots, the frame count and the stored keys.
@@ -295,6 +307,144 @@ TEST_F(AutoplayTest, FromTheMenuPicksTheMissionAndGunAndPutsPopupsAway) {
         EXPECT_FALSE(engine::Log::Contains("autoplay: cannot press")) << c.name << "\n"
                                                                       << AutoplayLines();
     }
+}
+
+// Plays the mission "NextMissionNum" names from its scene until its results screen is up (or
+// the limit), with `player` acting before every frame; `setUp` runs after the first frame.
+bool PlayOneMission(app::Autoplay& player, const char* scene,
+                    const std::function<void()>& setUp = {}) {
+    engine::SceneManager::LoadScene(scene);
+    engine::Engine::ApplySceneLoadNow();
+    engine::Engine::Step(1.0f / kFps);
+    if (setUp) setUp();
+    const std::int64_t limit = app::FramesFor(kLimitSeconds, kFps);
+    for (std::int64_t i = 0; i < limit; ++i) {
+        if (player.BeforeFrame()) return true;
+        engine::Engine::Step(1.0f / kFps);
+    }
+    return false;
+}
+
+int Count(const std::string& text) {
+    int n = 0;
+    for (const engine::LogLine& line : engine::Log::Lines()) n += line.text == text;
+    return n;
+}
+
+TEST_F(AutoplayTest, EachSkillPlaysAsItsNameSays) {
+    // Mission 5 (8 deer) a few times per skill: a better player hits more of its shots, takes
+    // more heads and needs less of the clock.
+    struct Figures {
+        int shots = 0, hits = 0, heads = 0, deer = 0, wins = 0;
+        double seconds = 0;
+    };
+    std::map<app::AutoplaySkill, Figures> by;
+    for (app::AutoplaySkill skill :
+         {app::AutoplaySkill::Novice, app::AutoplaySkill::Average, app::AutoplaySkill::Expert}) {
+        for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+            Fresh(seed);
+            Prefs::SetInt("NextMissionNum", 5);
+            app::Autoplay player(Player(1, skill, seed));
+            ASSERT_TRUE(PlayOneMission(player, "Big Buck 1")) << app::SkillName(skill) << seed;
+            ASSERT_EQ(player.records().size(), 1u);
+            const app::MissionRecord& r = player.records().front();
+            EXPECT_EQ(r.mission, 5);
+            EXPECT_EQ(r.target, 8);
+            EXPECT_EQ(r.timeLimit, 300);
+            Figures& f = by[skill];
+            f.shots += r.shotsFired;
+            f.hits += r.hits;
+            f.heads += r.headShots;
+            f.deer += r.deerTaken;
+            f.wins += r.won;
+            f.seconds += r.secondsUsed;
+        }
+    }
+    const Figures& n = by[app::AutoplaySkill::Novice];
+    const Figures& a = by[app::AutoplaySkill::Average];
+    const Figures& e = by[app::AutoplaySkill::Expert];
+    const auto hitShare = [](const Figures& f) { return double(f.hits) / f.shots; };
+    const auto headShare = [](const Figures& f) { return double(f.heads) / f.hits; };
+    EXPECT_LT(hitShare(n), hitShare(a));
+    EXPECT_LT(hitShare(a), hitShare(e));
+    EXPECT_LT(headShare(n), headShare(a));
+    EXPECT_LT(headShare(a), headShare(e));
+    EXPECT_LE(n.wins, a.wins);
+    EXPECT_LE(a.wins, e.wins);
+    EXPECT_GT(n.seconds, e.seconds);
+    // A novice misses and wounds as a person does.
+    EXPECT_GT(n.shots, n.hits);
+    EXPECT_TRUE(engine::Log::Contains("autoplay: noticed deer"));
+}
+
+TEST_F(AutoplayTest, ALostMissionIsRestartedFromTheResultsScreen) {
+    Prefs::SetInt("NextMissionNum", 1);
+    app::Autoplay player(Player(2));
+    const bool ended = PlayOneMission(player, "Big Buck 1", [] {
+        // Something over the fire button takes every tap there in this visit of the mission.
+        GameObject* cover = GameObject::Create("Cover");
+        cover->AddComponent<engine::Image>()->rect =
+            At("HUD/FireButton")->GetComponent<engine::Button>()->rect;
+    });
+    ASSERT_TRUE(ended) << AutoplayLines();
+    ASSERT_EQ(player.records().size(), 2u);
+    EXPECT_FALSE(player.records()[0].won);
+    EXPECT_EQ(player.records()[0].secondsUsed, 200);
+    EXPECT_EQ(player.records()[1].mission, 1);
+    EXPECT_TRUE(engine::Log::Contains("autoplay: pressing Restart for mission 1"))
+        << AutoplayLines();
+    EXPECT_EQ(Count("autoplay: playing mission 1 as an expert player"), 2) << AutoplayLines();
+    EXPECT_TRUE(engine::Log::Contains("button pressed: Results/Entrance/Restart"));
+}
+
+TEST_F(AutoplayTest, SlowMotionGoesOnARunningDeerWhileChargesLast) {
+    // A novice wounds deer, which then run; with charges it slows them.
+    bool used = false;
+    for (std::uint32_t seed = 1; seed <= 5 && !used; ++seed) {
+        Fresh(seed);
+        Prefs::SetInt("NextMissionNum", 5);
+        Prefs::SetInt("slowspeed", 2);
+        app::Autoplay player(Player(1, app::AutoplaySkill::Novice, seed));
+        ASSERT_TRUE(PlayOneMission(player, "Big Buck 1"));
+        used = engine::Log::Contains("autoplay: pressing slow motion on a running deer");
+        if (used) {
+            EXPECT_LT(Prefs::GetInt("slowspeed"), 2);
+        }
+        EXPECT_GE(Prefs::GetInt("slowspeed"), 0);
+    }
+    EXPECT_TRUE(used) << AutoplayLines();
+    // Without charges it never presses the button.
+    Fresh(1);
+    Prefs::SetInt("NextMissionNum", 5);
+    app::Autoplay player(Player(1, app::AutoplaySkill::Novice, 1));
+    ASSERT_TRUE(PlayOneMission(player, "Big Buck 1"));
+    EXPECT_FALSE(engine::Log::Contains("autoplay: pressing slow motion")) << AutoplayLines();
+}
+
+TEST_F(AutoplayTest, AfterAWinItGoesToTheMenuToBuyTheBestGunItCanAffordAndHuntsWithIt) {
+    Prefs::SetInt("NextMissionNum", 1);
+    Prefs::SetInt("DeerTotalcoin", 290);  // mission 1 brings 20 more: enough for the rifle
+    std::ostringstream lines;
+    app::AutoplayOptions options = Player(2);
+    options.lines = &lines;
+    app::Autoplay player(options);
+    ASSERT_TRUE(PlayOneMission(player, "Big Buck 1")) << AutoplayLines();
+    ASSERT_EQ(player.records().size(), 2u) << AutoplayLines();
+    for (const char* step :
+         {"autoplay: pressing Menu to buy the Rifle", "autoplay: pressing the world Big Buck",
+          "autoplay: pressing Mission 2 in Big Buck",
+          "autoplay: pressing the Rifle gun card to buy it",
+          "autoplay: pressing Buy on the Rifle offer for 300 coins",
+          "autoplay: pressing Hunt for mission 2 with the Rifle"})
+        EXPECT_TRUE(engine::Log::Contains(step)) << step << "\n" << AutoplayLines();
+    EXPECT_EQ(Prefs::GetString("GunOneBuyed"), "true");
+    EXPECT_EQ(Prefs::GetString("GunSelectTwo"), "true");
+    EXPECT_EQ(player.records()[1].mission, 2);
+    // The coins after mission 1 (310), then after the rifle (10) and mission 2's three deer.
+    EXPECT_EQ(player.records()[0].coins, 310);
+    EXPECT_EQ(player.records()[1].coins, 10 + 10 * player.records()[1].deerTaken);
+    EXPECT_EQ(lines.str(), app::MissionLine(player.records()[0]) + "\n" +
+                               app::MissionLine(player.records()[1]) + "\n");
 }
 
 TEST_F(AutoplayTest, ACoveredButtonIsNotPressedAndSaysWhy) {
@@ -388,6 +538,58 @@ TEST(AutoplayCommandLine, OptionsAndTheirComplaints) {
     EXPECT_NE(app::Usage().find("--autoplay-missions N"), std::string::npos);
 }
 
+TEST(AutoplayCommandLine, SkillAndReport) {
+    struct C {
+        const char* name;
+        std::vector<std::string> args;
+        std::string error;  // "" when the line is good
+        std::string skill, report;
+    };
+    const std::vector<C> cases = {
+        {"the default skill", {"--autoplay"}, "", "average", ""},
+        {"a novice, implying autoplay", {"--autoplay-skill", "novice"}, "", "novice", ""},
+        {"an expert, joined", {"--autoplay-skill=expert"}, "", "expert", ""},
+        {"a report", {"--autoplay-report", "r.csv"}, "", "average", "r.csv"},
+        {"an unknown skill",
+         {"--autoplay-skill", "Expert"},
+         "deerhunt: --autoplay-skill needs novice, average or expert, got 'Expert'",
+         "",
+         ""},
+        {"a skill missing",
+         {"--autoplay-skill"},
+         "deerhunt: --autoplay-skill needs a value",
+         "",
+         ""},
+        {"an empty report",
+         {"--autoplay-report="},
+         "deerhunt: --autoplay-report needs a file, got ''",
+         "",
+         ""},
+        {"not with a scenario",
+         {"--autoplay-skill", "novice", "--script", "a.scenario"},
+         "deerhunt: --autoplay and --script cannot be used together (a scenario plays on its "
+         "own)",
+         "",
+         ""},
+    };
+    for (const C& c : cases) {
+        const auto parsed = app::ParseCommandLine(c.args);
+        if (!c.error.empty()) {
+            ASSERT_TRUE(std::holds_alternative<app::CliError>(parsed)) << c.name;
+            EXPECT_EQ(std::get<app::CliError>(parsed).message, c.error) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<app::Options>(parsed)) << c.name;
+        const app::Options& o = std::get<app::Options>(parsed);
+        EXPECT_TRUE(o.autoplay) << c.name;
+        EXPECT_EQ(o.autoplaySkill, c.skill) << c.name;
+        EXPECT_EQ(o.autoplayReport, c.report) << c.name;
+        EXPECT_EQ(app::AutoplayOptionsFor(o).skill, *app::ParseSkill(c.skill)) << c.name;
+    }
+    for (const char* word : {"--autoplay-skill SKILL", "--autoplay-report FILE.csv"})
+        EXPECT_NE(app::Usage().find(word), std::string::npos) << word;
+}
+
 // ---- the built program ----
 
 class AutoplayBinaryTest : public ::testing::Test {
@@ -425,6 +627,67 @@ TEST_F(AutoplayBinaryTest, TwoMissionsPlayedIntoTheSaveFolderAndABadCountExitsTw
 
     EXPECT_EQ(Game("--autoplay-missions 0 --save-dir '" + (dir / "other").string() + "'"), 2);
     EXPECT_FALSE(fs::exists(dir / "other"));  // a wrong command line touches no save folder
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+TEST_F(AutoplayBinaryTest, PrintsALinePerMissionAndASummaryAndWritesTheReport) {
+    const std::string save = (dir / "save").string();
+    const fs::path report = dir / "report.csv";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" +
+                                std::string(DEERHUNT_BINARY) +
+                                "' --autoplay-missions 3 --autoplay-skill novice --seed 4 "
+                                "--autoplay-report '" +
+                                report.string() + "' --save-dir '" + save + "' >'" +
+                                (dir / "stdout.txt").string() + "' 2>/dev/null </dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<std::string> out = Lines(ReadAll(dir / "stdout.txt"));
+    const std::vector<std::string> rows = Lines(ReadAll(report));
+    ASSERT_EQ(out.size(), 4u) << ReadAll(dir / "stdout.txt");
+    ASSERT_EQ(rows.size(), 4u) << ReadAll(report);
+    EXPECT_EQ(rows[0], app::ReportHeader());
+    int won = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        // "mission M: won|lost, T/N deer, ..." and "M,1|0,T,N,...".
+        const std::string& line = out[i];
+        ASSERT_TRUE(line.starts_with("mission ")) << line;
+        const std::string mission = line.substr(8, line.find(':') - 8);
+        const bool lineWon = line.find(": won, ") != std::string::npos;
+        won += lineWon;
+        EXPECT_TRUE(rows[i + 1].starts_with(mission + (lineWon ? ",1," : ",0,")))
+            << line << " / " << rows[i + 1];
+        EXPECT_NE(line.find(" of 200 s, "), std::string::npos) << line;
+    }
+    EXPECT_EQ(out[3], "autoplay: 3 missions played, " + std::to_string(won) + " won, " +
+                          std::to_string(3 - won) + " lost" +
+                          out[3].substr(out[3].find(';'), out[3].find(" in ") - out[3].find(';')) +
+                          out[3].substr(out[3].find(" in ")))
+        << out[3];
+    EXPECT_TRUE(out[3].ends_with("; progress saved in " + save + "/progress.db")) << out[3];
+}
+
+TEST_F(AutoplayBinaryTest, AReportThatCannotBeWrittenOrABadSkillExitsTwoBeforeAnythingRuns) {
+    const fs::path save = dir / "save";
+    EXPECT_EQ(Game("--autoplay-report '" + (dir / "no" / "such" / "r.csv").string() +
+                   "' --save-dir '" + save.string() + "'"),
+              2);
+    EXPECT_NE(ReadAll(dir / "out.txt").find("deerhunt: cannot write the autoplay report "),
+              std::string::npos)
+        << ReadAll(dir / "out.txt");
+    EXPECT_EQ(Game("--autoplay-skill pro --save-dir '" + save.string() + "'"), 2);
+    EXPECT_NE(ReadAll(dir / "out.txt").find("--autoplay-skill needs novice, average or expert"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(save));
 }
 
 TEST_F(AutoplayBinaryTest, ATimedRunTakesItsScreenshotWhileThePlayerPlays) {

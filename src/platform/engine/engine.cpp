@@ -495,6 +495,19 @@ std::size_t Engine::PendingRoutineWaits() {
     return w.scaledWaits.size() + w.realWaits.size() + w.frameWaits.size();
 }
 
+std::size_t Engine::LiveRoutineWaits() {
+    const World& w = W();
+    const auto live = [](const std::weak_ptr<detail::RoutineSlot>& slot, std::uint64_t waitId) {
+        const auto s = slot.lock();
+        return s && !s->cancelled && s->waitId == waitId;
+    };
+    std::size_t count = 0;
+    for (auto heap : {w.scaledWaits, w.realWaits})
+        for (; !heap.empty(); heap.pop()) count += live(heap.top().slot, heap.top().waitId);
+    for (const detail::FrameWait& f : w.frameWaits) count += live(f.slot, f.waitId);
+    return count;
+}
+
 // ---- free functions ----
 
 void Destroy(GameObject* object, float delaySeconds) {

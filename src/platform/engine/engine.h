@@ -80,6 +80,9 @@ public:
     static std::size_t ObjectCount();
     static std::size_t ComponentCount();
     static std::size_t PendingRoutineWaits();
+    // The pending waits whose routine still runs: a stopped routine's wait stays queued (and in
+    // PendingRoutineWaits) until its time comes, but is not counted here. For leak checks.
+    static std::size_t LiveRoutineWaits();
 };
 
 // Destroys at the end of this frame, or after `delaySeconds` of scaled game time.

@@ -78,6 +78,27 @@ public:
 
     std::size_t Pending() const { return pending_.size(); }
 
+    // Polls until nothing is pending; a request still running a second past its time limit is
+    // ended as timed out.
+    void FinishAll() {
+        using Clock = std::chrono::steady_clock;
+        Poll();
+        if (pending_.empty()) return;
+        double longest = 0;
+        for (const auto& [easy, request] : pending_)
+            longest = std::max(longest, request->options_.timeoutSeconds);
+        const auto deadline = Clock::now() + std::chrono::duration<double>(longest + 1.0);
+        while (!pending_.empty() && Clock::now() < deadline) {
+            Wait(50);
+            Poll();
+        }
+        while (!pending_.empty()) {
+            std::shared_ptr<WebRequest> request = pending_.begin()->second;
+            Remove(*request);
+            request->Finish("timed out after " + Seconds(request->options_.timeoutSeconds) + " s");
+        }
+    }
+
     ~WebRegistry() {
         // Program exit with transfers still running: free them quietly (the log may already
         // be gone at this point).
@@ -252,6 +273,8 @@ void WebRequest::Finish(std::string error) {
 void WebRequest::PollAll() { WebRegistry::Get().Poll(); }
 
 std::size_t WebRequest::Pending() { return WebRegistry::Get().Pending(); }
+
+void WebRequest::FinishPending() { WebRegistry::Get().FinishAll(); }
 
 void WebRequest::WaitAll(double maxSeconds) {
     using Clock = std::chrono::steady_clock;

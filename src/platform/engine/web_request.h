@@ -49,6 +49,11 @@ public:
     // Tests only: polls, blocking briefly in curl each time, until every request is done or
     // `maxSeconds` of real time have passed.
     static void WaitAll(double maxSeconds);
+    // For a simulated clock: blocks until every pending request has finished, so that game time
+    // does not move while a request is in flight and its answer comes in the same frame on any
+    // machine. Each request ends by its own time limit at the latest; one that curl has not
+    // ended a second after it ends as timed out here.
+    static void FinishPending();
 
 private:
     struct Token {
