@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/ui_art.h"
+
 namespace desktop {
 namespace {
 
@@ -62,21 +64,23 @@ void UiRenderer::DrawImage(const engine::Image& image, const ScreenFit& fit) {
     }
     const SpriteLook look = LookOfSprite(image.sprite);
     const Color color = Times(look.color, image.color);
-    const float radius =
-        look.kind == SpriteKind::Disc ? std::min(r.width, r.height) / 2 : 8 * fit.scale;
-    if (fill < 1) {
+    const bool round = look.kind == SpriteKind::Disc || IsRoundArt(look.art);
+    const float radius = round ? std::min(r.width, r.height) / 2 : 8 * fit.scale;
+    if (look.kind == SpriteKind::Art) {
+        DrawArt(quads_, look, r, color, fill, fit.scale);  // shows its fill its own way
+    } else if (fill < 1) {
         // A filled image (a loading bar): a dim track, then the filled part from the left.
         quads_.Fill(r, {color.r * 0.3f, color.g * 0.3f, color.b * 0.3f, color.a * 0.6f}, radius);
         quads_.Fill({r.x, r.y, r.width * fill, r.height}, color,
                     std::min(radius, r.width * fill / 2));
         return;
+    } else {
+        DrawSprite(look.kind, r, color, fit.scale);
     }
-    DrawSprite(look.kind, r, color, fit.scale);
     // Only a button's icon names what it does; a button with its own text, and every
     // decorative sprite, shows no caption.
     const engine::GameObject& g = image.gameObject();
     if (look.caption.empty() || HasOwn(image, true) || !g.GetComponent<engine::Button>()) return;
-    const bool round = look.kind == SpriteKind::Disc;
     const float inset = round ? r.width * 0.12f : 0;
     DrawText(look.caption, {r.x + inset, r.y, r.width - 2 * inset, r.height},
              static_cast<int>(std::min(r.height * 0.32f, 28 * fit.scale)), {1, 1, 1, color.a},
@@ -193,6 +197,8 @@ void UiRenderer::DrawSprite(SpriteKind kind, const Rect& r, Color c, float scale
                         {0.15f, 0.1f, 0.05f, 1});
             break;
         }
+        case SpriteKind::Art:  // drawn by DrawArt
+            break;
         case SpriteKind::Landscape: {
             // Sky, two hills and the ground, all inside the rect, and a deer on the near hill.
             const float round = 8 * scale;
@@ -220,12 +226,15 @@ void UiRenderer::DrawSprite(SpriteKind kind, const Rect& r, Color c, float scale
 
 void UiRenderer::DrawButton(const engine::Button& button, const ScreenFit& fit,
                             const PointerLook& pointer) {
-    const Rect r = fit.ToWindow(button.rect);
+    Rect r = fit.ToWindow(button.rect);
     const ButtonLook look = LookOfButton(button, pointer);
     if (HasOwn(button, false)) {
-        // A sprite button: its image is the plate, the state is a veil of the plate's shape.
+        // A sprite button: its image is the plate, the state is a veil of the plate's shape
+        // (an icon with its caption under it takes clicks on both, but only the icon is veiled).
         const auto* image = button.gameObject().GetComponent<engine::Image>();
-        const bool round = LookOfSprite(image->sprite).kind == SpriteKind::Disc;
+        const SpriteLook sprite = LookOfSprite(image->sprite);
+        const bool round = sprite.kind == SpriteKind::Disc || IsRoundArt(sprite.art);
+        r = fit.ToWindow(image->rect);
         const float radius = round ? std::min(r.width, r.height) / 2 : 8 * fit.scale;
         switch (look) {
             case ButtonLook::Normal:
