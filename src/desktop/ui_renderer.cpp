@@ -305,9 +305,11 @@ void UiRenderer::Draw(const ScreenFit& fit, const PointerLook& pointer) {
         if (auto* image = dynamic_cast<engine::Image*>(w)) {
             DrawImage(*image, fit);
         } else if (auto* text = dynamic_cast<engine::Text*>(w)) {
+            // Only words wrap: a text without a space (a figure such as "-12") stays on one
+            // line, shrunk to fit, rather than breaking at its minus sign.
             DrawText(text->text, fit.ToWindow(text->rect),
                      static_cast<int>(std::lround(static_cast<float>(text->fontSize) * fit.scale)),
-                     text->color);
+                     text->color, text->text.find(' ') != std::string::npos);
         } else if (auto* button = dynamic_cast<engine::Button*>(w)) {
             DrawButton(*button, fit, pointer);
         } else if (auto* slider = dynamic_cast<engine::Slider*>(w)) {

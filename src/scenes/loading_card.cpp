@@ -71,9 +71,11 @@ LoadingCard BuildLoadingCard(GameObject* parent, const char* name, const CardLoo
 
     Picture(card.panel, "Art", layout.art, look.art, {1, 1, 1, 1});
     const float top = layout.textTop;
-    // A shade under the words, so they read over any sky or snow.
-    Picture(card.panel, "Shade", {0, top - 110, 1280, 720 - (top - 110)}, "loadcard_fade",
-            {0.02f, 0.03f, 0.02f, 0.9f});
+    // A shade under the words, deepening down to them and even below, so they read over any
+    // sky or snow.
+    constexpr Color kShade{0.02f, 0.03f, 0.02f, 0.78f};
+    Picture(card.panel, "Shade", {0, top - 140, 1280, 200}, "loadcard_fade", kShade);
+    Picture(card.panel, "ShadeBelow", {0, top + 60, 1280, 720 - (top + 60)}, "", kShade);
     Words(card.panel, "Shadow", {193, top + 4, 900, 100}, look.title, 84, kShadow);
     Words(card.panel, look.name, {190, top, 900, 100}, look.title, 84, kWheat);
     Words(card.panel, "Line", {290, top + 100, 700, 44}, look.line, 28, {0.88f, 0.86f, 0.80f, 1});

@@ -33,12 +33,12 @@ constexpr Color kCaptionInk{0.95f, 0.85f, 0.55f, 1};
 // advert banner. No two of the title, the star and the figures share a pixel.
 constexpr Rect kBanner{300, 20, 680, 108};
 constexpr Rect kTitle{340, 32, 600, 84};
-constexpr Rect kStar{595, 140, 90, 90};
+constexpr Rect kStar{600, 146, 80, 80};
 constexpr Rect kHeader{340, 244, 600, 46};
 constexpr Rect kStats{340, 296, 600, 276};
 constexpr float kRowTop = 306, kRowStep = 66, kRowHeight = 60;
-constexpr float kCaptionX = 352, kCaptionWidth = 420;
-constexpr float kFigureX = 780, kFigureWidth = 144;
+constexpr float kCaptionX = 352, kCaptionWidth = 390;
+constexpr float kFigureX = 752, kFigureWidth = 180;
 // The glint flashes out from behind the header and the figures' panel.
 constexpr Rect kGlint{180, 262, 920, 344};
 
