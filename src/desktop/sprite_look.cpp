@@ -33,6 +33,7 @@ constexpr std::array kArtKeywords{
     ArtKeyword{"glint", ArtKind::Glint, kPlain},
     ArtKeyword{"loadcard_bar", ArtKind::LoadBar, {0.93f, 0.74f, 0.30f, 1}},
     ArtKeyword{"loadcard_sweep", ArtKind::LoadBar, {0.93f, 0.74f, 0.30f, 1}, 1},
+    ArtKeyword{"edge_vignette", ArtKind::Vignette, kPlain, 1},
     ArtKeyword{"vignette", ArtKind::Vignette, kPlain},
     ArtKeyword{"slowmo_ring", ArtKind::RingGauge, {0.80f, 0.65f, 1.0f, 1}},
     ArtKeyword{"icon_menu", ArtKind::IconMenu, {0.52f, 0.35f, 0.18f, 1}},

@@ -37,7 +37,7 @@ enum class ArtKind {
     Glint,        // a soft flash of light with a long level ray through its middle
     LoadBar,      // a loading bar: a frame, a dark track and the fill from the left; variant 1
                   // a short block that runs along the track, placed by the fill
-    Vignette,     // a tint over the view, deepening towards the edges
+    Vignette,     // a tint over the view, deepening towards the edges; variant 1 only the edges
     RingGauge,    // a ring whose lit part, clockwise from the top, is the fill
     IconMenu,     // a house: back to the main menu
     IconRestart,  // a circling arrow: play again

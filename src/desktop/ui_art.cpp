@@ -36,8 +36,10 @@ void Dot(QuadBatch& q, float x, float y, float d, Color c) {
 // A line `width` pixels wide with round ends.
 void Stroke(QuadBatch& q, float x0, float y0, float x1, float y1, float width, Color c) {
     const float length = std::hypot(x1 - x0, y1 - y0);
+    // Discs half their width apart leave an edge within a twentieth of a pixel of straight on a
+    // stroke ten pixels wide.
     const int steps =
-        std::max(1, static_cast<int>(std::ceil(length / std::max(width * 0.25f, 0.5f))));
+        std::max(1, static_cast<int>(std::ceil(length / std::max(width * 0.5f, 0.5f))));
     for (int i = 0; i <= steps; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(steps);
         Dot(q, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, width, c);
@@ -56,7 +58,7 @@ void Arc(QuadBatch& q, float cx, float cy, float radius, float from, float to, f
     if (to <= from) return;
     const float length = radius * (to - from);
     const int steps =
-        std::max(1, static_cast<int>(std::ceil(length / std::max(width * 0.2f, 0.5f))));
+        std::max(1, static_cast<int>(std::ceil(length / std::max(width * 0.35f, 0.5f))));
     for (int i = 0; i <= steps; ++i) {
         float x = 0, y = 0;
         OnCircle(cx, cy, radius,
@@ -141,8 +143,8 @@ constexpr std::array<Palette, 3> kPalettes = {{
 void Scenery(QuadBatch& q, const Frame& f, int variant, Color tint) {
     const Palette& p = kPalettes[static_cast<std::size_t>(std::clamp(variant, 0, 2))];
     auto c = [&tint](Color base) { return Times(base, tint); };
-    q.Fill(f.r, c(p.ground));
     q.Gradient(f.At(0, 0, 1, 0.62f), c(p.skyTop), c(p.horizon));
+    q.Fill(f.At(0, 0.6f, 1, 0.4f), c(p.ground));  // under the hills, so no gap shows
     q.Draw(Shape::Glow, f.At(0.5f, 0.0f, 0.44f, 0.6f), WithAlpha(c(p.sun), 0.55f * tint.a));
     q.Draw(Shape::Ellipse, f.At(0.69f, 0.22f, 0.06f * 9 / 16, 0.06f), c(p.sun));
     // The far ridge: wide low domes, then a row of pines along them.
@@ -376,8 +378,9 @@ void DrawArt(QuadBatch& q, const SpriteLook& look, const Rect& r, Color c, float
             LoadBar(q, r, c, fill, scale, look.variant == 1);
             break;
         case ArtKind::Vignette:
-            // A light wash of the colour over everything, and the edges sunk into its dark.
-            q.Fill(r, c);
+            // A light wash of the colour over everything (not for the edges alone), and the
+            // edges sunk into its dark.
+            if (look.variant == 0) q.Fill(r, c);
             q.Draw(Shape::Vignette, r,
                    {c.r * 0.12f, c.g * 0.12f, c.b * 0.25f, std::min(1.0f, c.a * 5)});
             break;

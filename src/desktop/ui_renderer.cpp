@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "desktop/ui_art.h"
 
@@ -297,10 +299,26 @@ void UiRenderer::DrawSlider(const engine::Slider& slider, const ScreenFit& fit) 
     quads_.Fill({r.x + r.width * t - knob / 2, r.y, knob, knob}, knobColor, knob / 2);
 }
 
+bool CoversTheScreen(const engine::Widget& widget) {
+    const auto* image = dynamic_cast<const engine::Image*>(&widget);
+    if (!image || image->color.a < 1 || image->fillAmount() < 1) return false;
+    const Rect& r = image->rect;
+    const bool whole = r.x <= 0 && r.y <= 0 && r.x + r.width >= engine::ui::kScreenWidth &&
+                       r.y + r.height >= engine::ui::kScreenHeight;
+    return whole && image->sprite.empty();  // a plain fill: opaque to its corners
+}
+
 void UiRenderer::Draw(const ScreenFit& fit, const PointerLook& pointer) {
     quads_.Begin(fit.windowWidth, fit.windowHeight);
     widgets_ = 0;
-    for (engine::Widget* w : engine::ui::DrawOrder()) {
+    // What lies under an opaque image over the whole screen (a loading card) cannot be seen, so
+    // drawing starts at the last such image.
+    const std::vector<engine::Widget*> order = engine::ui::DrawOrder();
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (CoversTheScreen(*order[i])) first = i;
+    for (std::size_t i = first; i < order.size(); ++i) {
+        engine::Widget* w = order[i];
         ++widgets_;
         if (auto* image = dynamic_cast<engine::Image*>(w)) {
             DrawImage(*image, fit);

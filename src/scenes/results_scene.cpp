@@ -140,7 +140,7 @@ GameObject* LoadingPanel(GameObject* parent, const char* name, const CardLook& l
 void BuildResultsScene() {
     GameObject* canvas = GameObject::Create("Results");
     Backdrop(canvas, "Backdrop", {0, 0, 1280, 720}, {0.09f, 0.13f, 0.10f, 1}, "results_backdrop");
-    Decoration(canvas, "Vignette", {0, 0, 1280, 720}, "results_vignette",
+    Decoration(canvas, "Vignette", {0, 0, 1280, 720}, "results_edge_vignette",
                {0.04f, 0.07f, 0.04f, 0.2f});
 
     GameObject* win =

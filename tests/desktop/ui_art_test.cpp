@@ -1,10 +1,11 @@
 // The larger UI pictures as the window draws them: the slow-motion ring showing its fill
 // clockwise from the top, the slow-motion tint deepening towards the edges, and the loading bar's
-// frame, track and fill.
+// frame, track and fill; and which image hides everything drawn before it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "desktop/ui_renderer.h"
 #include "desktop_fixture.h"
 #include "platform/engine/ui.h"
 
@@ -93,6 +94,43 @@ TEST_F(UiArtTest, TheLoadingBarHasAFrameATrackAndAFillFromTheLeft) {
         if (c.r > 150 && c.g > 110 && c.b < 120) end = x;
     }
     EXPECT_NEAR(end, 140 + 400, 8) << "the fill ends at its share of the track";
+}
+
+}  // namespace
+
+namespace {
+
+// Only an opaque plain image over the whole screen hides what was drawn before it, so only such
+// an image lets the renderer skip drawing what lies under it.
+TEST(UiCover, OnlyAnOpaquePlainImageOverTheWholeScreenCoversIt) {
+    engine::Engine::Reset();
+    struct Case {
+        const char* name;
+        engine::Rect rect;
+        float alpha, fill;
+        const char* sprite;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"a loading card's base", {0, 0, 1280, 720}, 1, 1, "", true},
+        {"larger than the screen", {-10, -10, 1300, 740}, 1, 1, "", true},
+        {"see-through", {0, 0, 1280, 720}, 0.99f, 1, "", false},
+        {"a picture, round-cornered or shaped", {0, 0, 1280, 720}, 1, 1, "backdrop", false},
+        {"short of the bottom", {0, 0, 1280, 719}, 1, 1, "", false},
+        {"a filling bar", {0, 0, 1280, 720}, 1, 0.5f, "", false},
+    };
+    for (const Case& c : cases) {
+        auto* image = GameObject::Create(c.name)->AddComponent<engine::Image>();
+        image->rect = c.rect;
+        image->color = {0.1f, 0.1f, 0.1f, c.alpha};
+        image->sprite = c.sprite;
+        image->SetFillAmount(c.fill);
+        EXPECT_EQ(desktop::CoversTheScreen(*image), c.covers) << c.name;
+    }
+    auto* text = GameObject::Create("Text")->AddComponent<engine::Text>();
+    text->rect = {0, 0, 1280, 720};
+    EXPECT_FALSE(desktop::CoversTheScreen(*text));
+    engine::Engine::Reset();
 }
 
 }  // namespace
