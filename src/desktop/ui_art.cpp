@@ -36,10 +36,10 @@ void Dot(QuadBatch& q, float x, float y, float d, Color c) {
 // A line `width` pixels wide with round ends.
 void Stroke(QuadBatch& q, float x0, float y0, float x1, float y1, float width, Color c) {
     const float length = std::hypot(x1 - x0, y1 - y0);
-    // Discs half their width apart leave an edge within a twentieth of a pixel of straight on a
-    // stroke ten pixels wide.
+    // Discs a quarter of their width apart leave their edge within a thirtieth of their radius
+    // of straight, below what the eye sees on an icon's stroke.
     const int steps =
-        std::max(1, static_cast<int>(std::ceil(length / std::max(width * 0.5f, 0.5f))));
+        std::max(1, static_cast<int>(std::ceil(length / std::max(width * 0.25f, 0.5f))));
     for (int i = 0; i <= steps; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(steps);
         Dot(q, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, width, c);
@@ -58,7 +58,7 @@ void Arc(QuadBatch& q, float cx, float cy, float radius, float from, float to, f
     if (to <= from) return;
     const float length = radius * (to - from);
     const int steps =
-        std::max(1, static_cast<int>(std::ceil(length / std::max(width * 0.35f, 0.5f))));
+        std::max(1, static_cast<int>(std::ceil(length / std::max(width * 0.2f, 0.5f))));
     for (int i = 0; i <= steps; ++i) {
         float x = 0, y = 0;
         OnCircle(cx, cy, radius,

@@ -7,8 +7,10 @@
 #include "hud/final_scene_button_manager.h"
 #include "hud/game_over_ui.h"
 #include "hud/results_outcome_look.h"
+#include "menu/menu_settings.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/link_opener.h"
 #include "platform/engine/ui.h"
 #include "presentation/gameoverloading_panel.h"
 #include "scenes/loading_card.h"
@@ -195,8 +197,13 @@ void BuildResultsScene() {
     ui->Restart = button("Restart", kRestartIcon, "icon_restart", "RESTART",
                          &FinalSceneButtonManager::RestartGame);
     ui->Rate = button("Rate", kRateIcon, "icon_rate", "RATE US", &FinalSceneButtonManager::RateUs);
-    ui->More = button("More", kMoreIcon, "icon_more", "MORE GAMES",
-                      &FinalSceneButtonManager::UnlockFreeGun);
+    // More opens the maker's page of games, as its caption says (the results controller has no
+    // handler of its own for it).
+    ui->More = hidden(&IconButton(uiObject, "More", kMoreIcon, "icon_more", "MORE GAMES",
+                                  [url = menu::CurrentSettings().developerPageUrl] {
+                                      engine::LinkOpener::Open(url);
+                                  })
+                           ->gameObject());
     ui->Next =
         button("Next", kNextIcon, "icon_next", "NEXT", &FinalSceneButtonManager::RestartGame);
     ui->Freecoin = button("Freecoin", kFreecoinIcon, "icon_coins", "FREE COINS",

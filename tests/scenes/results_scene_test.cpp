@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "hud/final_scene_button_manager.h"
+#include "menu/menu_settings.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/link_opener.h"
 #include "platform/engine/ui.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
@@ -238,6 +241,31 @@ TEST_F(ResultsLayoutTest, TheGlintLiesBehindTheFigures) {
           "Results/Entrance/Statspanel/CoinsCaption", "Results/Entrance/Youwin"})
         EXPECT_LT(glint, place(later)) << later;
     EXPECT_FALSE(At("Results/Entrance/panelstar")->GetComponent<Image>()->raycastTarget);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultsLayoutTest, TheLinkButtonsOpenThePagesTheirCaptionsName) {
+    Enter();
+    Run(8);
+    const auto* manager = At("FinalSceneButtonManager")->GetComponent<FinalSceneButtonManager>();
+    struct Case {
+        const char* button;
+        std::string page;
+    };
+    for (const Case& c :
+         {Case{"More", menu::Settings{}.developerPageUrl}, Case{"Freecoin", manager->freeGunURL},
+          Case{"Fb", manager->facebookURL}, Case{"Rate", manager->RateUSURL}}) {
+        LinkOpener::ClearOpened();
+        ASSERT_TRUE(At((std::string("Results/Entrance/") + c.button).c_str())
+                        ->GetComponent<Button>()
+                        ->Press())
+            << c.button;
+        ASSERT_EQ(LinkOpener::Opened().size(), 1u) << c.button;
+        EXPECT_EQ(LinkOpener::Opened().back(), c.page) << c.button;
+    }
 }
 
 }  // namespace
