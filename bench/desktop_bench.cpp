@@ -32,6 +32,7 @@
 #include "mission/mission_manager.h"
 #include "mission/sound_manager.h"
 #include "platform/engine/camera.h"
+#include "offscreen_view.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/renderer.h"
 #include "platform/progress_store/memory_store.h"
@@ -46,15 +47,8 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-desktop::FrontEnd* View() {
-    static std::unique_ptr<desktop::FrontEnd> view = [] {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        auto v = std::make_unique<desktop::FrontEnd>();
-        if (!v->Open({desktop::WindowMode::Offscreen, 1280, 720, false})) v.reset();
-        return v;
-    }();
-    return view.get();
-}
+using bench::Ready;
+using bench::View;
 
 // `count` deer of every kind around the clearing of the loaded mission of `world`.
 void PlaceDeer(const scenes::WorldSettings& world, int count) {
@@ -80,12 +74,6 @@ void Prepare(int count) {
     for (int i = 0; i < 120; ++i) engine::Engine::Step(kFrame);
 }
 
-bool Ready(benchmark::State& state) {
-    if (View()) return true;
-    state.SkipWithError("no OpenGL 3.3 context offscreen");
-    return false;
-}
-
 void Counters(benchmark::State& state) {
     const auto drawn = View()->scene().lastStats();
     state.counters["renderers"] = static_cast<double>(drawn.objects);
@@ -96,16 +84,7 @@ void Counters(benchmark::State& state) {
 void BM_FrameOffscreen(benchmark::State& state) {
     if (!Ready(state)) return;
     Prepare(static_cast<int>(state.range(0)));
-    desktop::FrontEnd& view = *View();
-    for (auto _ : state) {
-        view.BeginFrame(kFrame);
-        engine::Engine::Step(kFrame);
-        view.Draw();
-        glFinish();
-        view.Present();
-    }
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    bench::TimeWholeFrames(state, kFrame);
     Counters(state);
 }
 
@@ -126,12 +105,7 @@ void BM_SceneSubmit(benchmark::State& state) {
 void BM_UiSubmit(benchmark::State& state) {
     if (!Ready(state)) return;
     Prepare(static_cast<int>(state.range(0)));
-    desktop::FrontEnd& view = *View();
-    for (auto _ : state) {
-        const desktop::DrawTimes times = view.Draw();
-        glFinish();
-        state.SetIterationTime(times.uiMs / 1000.0);
-    }
+    bench::TimeUiDrawing(state);
 }
 
 // The input side of a frame: held sticks and fingers, the hover and the scope's mouse mode

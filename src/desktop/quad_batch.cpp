@@ -86,6 +86,9 @@ void main() {
         d = abs(ellipse(vLocal, h) + r * 0.5) - r * 0.5;
     } else if (vKind == 5) {  // star
         d = star(vec2(vLocal.x, -vLocal.y), min(h.x, h.y), 0.45);
+    } else if (vKind == 6) {  // vignette: clear inside, full colour in the corners
+        float t = clamp((length(vLocal / h) - 0.45) / 0.8, 0.0, 1.0);
+        c.a *= t * t;
     }
     c.a *= clamp(0.5 - d, 0.0, 1.0);
     outColor = c;

@@ -1,7 +1,7 @@
 #pragma once
 // 2D drawing in window pixels: filled rectangles (optionally with rounded corners, a disc when
 // the radius is half the side, or a vertical gradient), ellipses, rings, triangles, stars, soft
-// glows, and textured rectangles tinted by a colour. Quads are gathered
+// glows, vignettes, and textured rectangles tinted by a colour. Quads are gathered
 // and sent in as few draw calls as the textures allow. Needs a current OpenGL 3.3 core context.
 #include <epoxy/gl.h>
 
@@ -21,6 +21,7 @@ public:
         Glow = 3,      // an ellipse fading from full colour in the middle to clear at its edge
         Ring = 4,      // the ellipse's edge, `thickness` pixels wide
         Star = 5,      // a five-pointed star pointing up, as wide as the quad's shorter side
+        Vignette = 6,  // clear in the middle, deepening to full colour towards the corners
     };
 
     QuadBatch() = default;

@@ -16,6 +16,35 @@ struct Keyword {
 
 constexpr Color kPlain{1, 1, 1, 1};  // the Image's own colour decides
 
+struct ArtKeyword {
+    std::string_view word;
+    ArtKind art;
+    Color color;
+    int variant = 0;
+};
+
+// The larger pictures, matched before every other keyword. An icon's colour is its disc's.
+constexpr std::array kArtKeywords{
+    ArtKeyword{"loadcard_world1", ArtKind::Scenery, kPlain, 0},
+    ArtKeyword{"loadcard_world2", ArtKind::Scenery, kPlain, 1},
+    ArtKeyword{"loadcard_world3", ArtKind::Scenery, kPlain, 2},
+    ArtKeyword{"loadcard_title", ArtKind::TitleArt, kPlain},
+    ArtKeyword{"loadcard_fade", ArtKind::Fade, kPlain},
+    ArtKeyword{"glint", ArtKind::Glint, kPlain},
+    ArtKeyword{"loadcard_bar", ArtKind::LoadBar, {0.93f, 0.74f, 0.30f, 1}},
+    ArtKeyword{"loadcard_sweep", ArtKind::LoadBar, {0.93f, 0.74f, 0.30f, 1}, 1},
+    ArtKeyword{"edge_vignette", ArtKind::Vignette, kPlain, 1},
+    ArtKeyword{"vignette", ArtKind::Vignette, kPlain},
+    ArtKeyword{"slowmo_ring", ArtKind::RingGauge, {0.80f, 0.65f, 1.0f, 1}},
+    ArtKeyword{"icon_menu", ArtKind::IconMenu, {0.52f, 0.35f, 0.18f, 1}},
+    ArtKeyword{"icon_restart", ArtKind::IconRestart, {0.82f, 0.46f, 0.12f, 1}},
+    ArtKeyword{"icon_next", ArtKind::IconNext, {0.22f, 0.58f, 0.26f, 1}},
+    ArtKeyword{"icon_rate", ArtKind::IconRate, {0.20f, 0.40f, 0.70f, 1}},
+    ArtKeyword{"icon_more", ArtKind::IconMore, {0.46f, 0.28f, 0.62f, 1}},
+    ArtKeyword{"icon_share", ArtKind::IconShare, {0.14f, 0.50f, 0.56f, 1}},
+    ArtKeyword{"icon_coins", ArtKind::IconCoins, {0.72f, 0.22f, 0.16f, 1}},
+};
+
 // The first keyword found in the name decides the look. Button icons ("hud_", "pause_") are
 // matched before the shapes, so that "hud_fire" is a red disc and not a flame.
 constexpr std::array kKeywords{
@@ -113,6 +142,15 @@ SpriteLook LookOfSprite(std::string_view sprite) {
     const std::string lower = Lower(sprite);
     SpriteLook look;
     look.caption = Caption(sprite);
+    for (const ArtKeyword& k : kArtKeywords) {
+        if (lower.find(k.word) != std::string::npos) {
+            look.kind = SpriteKind::Art;
+            look.color = k.color;
+            look.art = k.art;
+            look.variant = k.variant;
+            return look;
+        }
+    }
     for (const Keyword& k : kKeywords) {
         if (lower.find(k.word) != std::string::npos) {
             look.kind = k.kind;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include "desktop/ui_art.h"
 
 namespace desktop {
 namespace {
@@ -70,21 +74,23 @@ void UiRenderer::DrawImage(const engine::Image& image, const ScreenFit& fit) {
     }
     const SpriteLook look = LookOfSprite(image.sprite);
     const Color color = Times(look.color, image.color);
-    const float radius =
-        look.kind == SpriteKind::Disc ? std::min(r.width, r.height) / 2 : 8 * fit.scale;
-    if (fill < 1) {
+    const bool round = look.kind == SpriteKind::Disc || IsRoundArt(look.art);
+    const float radius = round ? std::min(r.width, r.height) / 2 : 8 * fit.scale;
+    if (look.kind == SpriteKind::Art) {
+        DrawArt(quads_, look, r, color, fill, fit.scale);  // shows its fill its own way
+    } else if (fill < 1) {
         // A filled image (a loading bar): a dim track, then the filled part from the left.
         quads_.Fill(r, {color.r * 0.3f, color.g * 0.3f, color.b * 0.3f, color.a * 0.6f}, radius);
         quads_.Fill({r.x, r.y, r.width * fill, r.height}, color,
                     std::min(radius, r.width * fill / 2));
         return;
+    } else {
+        DrawSprite(look.kind, r, color, fit.scale);
     }
-    DrawSprite(look.kind, r, color, fit.scale);
     // Only a button's icon names what it does; a button with its own text, and every
     // decorative sprite, shows no caption.
     const engine::GameObject& g = image.gameObject();
     if (look.caption.empty() || HasOwn(image, true) || !g.GetComponent<engine::Button>()) return;
-    const bool round = look.kind == SpriteKind::Disc;
     const float inset = round ? r.width * 0.12f : 0;
     DrawText(look.caption, {r.x + inset, r.y, r.width - 2 * inset, r.height},
              static_cast<int>(std::min(r.height * 0.32f, 28 * fit.scale)), {1, 1, 1, color.a},
@@ -201,6 +207,8 @@ void UiRenderer::DrawSprite(SpriteKind kind, const Rect& r, Color c, float scale
                         {0.15f, 0.1f, 0.05f, 1});
             break;
         }
+        case SpriteKind::Art:  // drawn by DrawArt
+            break;
         case SpriteKind::Landscape: {
             // Sky, two hills and the ground, all inside the rect, and a deer on the near hill.
             const float round = 8 * scale;
@@ -228,14 +236,17 @@ void UiRenderer::DrawSprite(SpriteKind kind, const Rect& r, Color c, float scale
 
 void UiRenderer::DrawButton(const engine::Button& button, const ScreenFit& fit,
                             const PointerLook& pointer) {
-    const Rect r = fit.ToWindow(button.rect);
+    Rect r = fit.ToWindow(button.rect);
     const ButtonLook look = LookOfButton(button, pointer);
     if (HasOwn(button, false)) {
-        // A sprite button: its image is the plate, the state is a veil of the plate's shape.
+        // A sprite button: its image is the plate, the state is a veil of the plate's shape
+        // (an icon with its caption under it takes clicks on both, but only the icon is veiled).
         const auto* image = button.gameObject().GetComponent<engine::Image>();
         // A fully clear plate (a catch-all area over the screen) shows no state either.
         if (image->color.a <= 0) return;
-        const bool round = LookOfSprite(image->sprite).kind == SpriteKind::Disc;
+        const SpriteLook sprite = LookOfSprite(image->sprite);
+        const bool round = sprite.kind == SpriteKind::Disc || IsRoundArt(sprite.art);
+        r = fit.ToWindow(image->rect);
         const float radius = round ? std::min(r.width, r.height) / 2 : 8 * fit.scale;
         switch (look) {
             case ButtonLook::Normal:
@@ -298,17 +309,35 @@ void UiRenderer::DrawSlider(const engine::Slider& slider, const ScreenFit& fit) 
     quads_.Fill({r.x + r.width * t - knob / 2, r.y, knob, knob}, knobColor, knob / 2);
 }
 
+bool CoversTheScreen(const engine::Widget& widget) {
+    const auto* image = dynamic_cast<const engine::Image*>(&widget);
+    if (!image || image->color.a < 1 || image->fillAmount() < 1) return false;
+    const Rect& r = image->rect;
+    const bool whole = r.x <= 0 && r.y <= 0 && r.x + r.width >= engine::ui::kScreenWidth &&
+                       r.y + r.height >= engine::ui::kScreenHeight;
+    return whole && image->sprite.empty();  // a plain fill: opaque to its corners
+}
+
 void UiRenderer::Draw(const ScreenFit& fit, const PointerLook& pointer) {
     quads_.Begin(fit.windowWidth, fit.windowHeight);
     widgets_ = 0;
-    for (engine::Widget* w : engine::ui::DrawOrder()) {
+    // What lies under an opaque image over the whole screen (a loading card) cannot be seen, so
+    // drawing starts at the last such image.
+    const std::vector<engine::Widget*> order = engine::ui::DrawOrder();
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (CoversTheScreen(*order[i])) first = i;
+    for (std::size_t i = first; i < order.size(); ++i) {
+        engine::Widget* w = order[i];
         ++widgets_;
         if (auto* image = dynamic_cast<engine::Image*>(w)) {
             DrawImage(*image, fit);
         } else if (auto* text = dynamic_cast<engine::Text*>(w)) {
+            // Only words wrap: a text without a space (a figure such as "-12") stays on one
+            // line, shrunk to fit, rather than breaking at its minus sign.
             DrawText(text->text, fit.ToWindow(text->rect),
                      static_cast<int>(std::lround(static_cast<float>(text->fontSize) * fit.scale)),
-                     text->color);
+                     text->color, text->text.find(' ') != std::string::npos);
         } else if (auto* button = dynamic_cast<engine::Button*>(w)) {
             DrawButton(*button, fit, pointer);
         } else if (auto* slider = dynamic_cast<engine::Slider*>(w)) {

@@ -23,6 +23,10 @@ bool IsVertical(const engine::Slider& slider);
 // Where a reference point lies along the slider's track, 0..1 from its minimum end.
 float SliderFraction(const engine::Slider& slider, float x, float y);
 
+// Whether the widget is an opaque plain image over the whole reference screen, hiding every
+// widget drawn before it.
+bool CoversTheScreen(const engine::Widget& widget);
+
 enum class ButtonLook { Normal, Hover, Pressed, Unpressable };
 // The look a button gets for the pointer's state.
 ButtonLook LookOfButton(const engine::Button& button, const PointerLook& pointer);

@@ -134,7 +134,7 @@ void EnemyMovementScript::SlowDownEnemySpeed() {
 }
 
 engine::Routine EnemyMovementScript::slowswalkpeed() {
-    co_await engine::WaitForSeconds(20);
+    co_await engine::WaitForSeconds(kSlowMotionSeconds);
     isSlowmo = false;
     ScaleClipSpeed(walk, 2.5f);
     ScaleClipSpeed(run, 2.5f);

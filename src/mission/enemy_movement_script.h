@@ -13,6 +13,9 @@ enum class EnemyState : int { idle = 0, walk = 1, running = 2 };
 
 class EnemyMovementScript : public engine::Component {
 public:
+    // Seconds of scaled game time one slow-down lasts.
+    static constexpr float kSlowMotionSeconds = 20;
+
     // Looked up when the deer is created.
     engine::Ref<engine::NavMeshAgent> agent;
     engine::Ref<engine::Animation> animationComponent;

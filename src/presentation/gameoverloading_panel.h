@@ -1,6 +1,6 @@
 #pragma once
 // The results screen's loading panel, one per world to replay or go on and one back to the menu:
-// loads its scene held back while the rifle bar fills for a little over ten seconds, and asks
+// loads its scene held back while the loading bar fills for a little over ten seconds, and asks
 // for an interstitial once both routines are running.
 #include <cstdint>
 
@@ -10,7 +10,7 @@
 class Gameoverloading_panel : public engine::Component {
 public:
     // Scene settings.
-    engine::Ref<engine::Image> rifleImage;  // the rifle silhouette; its fill is the bar
+    engine::Ref<engine::Image> rifleImage;  // the loading bar; its fill is the share shown
     engine::Ref<engine::Text> loading_txt;  // the label whose dots cycle
     // Build index of the scene to load, set per panel. A value that names no scene of the build
     // (the unset -1 included) sends the player to the main menu instead, with an error line.

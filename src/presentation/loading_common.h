@@ -1,5 +1,5 @@
 #pragma once
-// The routines the loading panels share: a rifle bar that fills at a fixed rate while the next
+// The routines the loading panels share: a loading bar that fills at a fixed rate while the next
 // scene waits loaded but held back, a "LOADING." label whose dots cycle, a bar that steps while
 // the menu is requested by name, and the interstitial some panels ask for when they start. Each
 // loader component names its own routines and hands its settings to these.

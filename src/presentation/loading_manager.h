@@ -1,13 +1,13 @@
 #pragma once
 // The loading panel that ends the title sequence: the rating-check scene loads in the background
-// while the rifle bar fills for a little over ten seconds, and only then replaces this one.
+// while the loading bar fills for a little over ten seconds, and only then replaces this one.
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 
 class LoadingManager : public engine::Component {
 public:
     // Scene settings.
-    engine::Ref<engine::Image> rifleImage;  // the rifle silhouette; its fill is the bar
+    engine::Ref<engine::Image> rifleImage;  // the loading bar; its fill is the share shown
     engine::Ref<engine::Text> loading_txt;  // the label whose dots cycle
 
     // Build index of the scene this panel leads to.

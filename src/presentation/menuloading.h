@@ -1,6 +1,6 @@
 #pragma once
 // The main menu's mission loading panel, one per world: asks for an interstitial, then loads the
-// world's mission scene held back while the rifle bar fills for a little over ten seconds.
+// world's mission scene held back while the loading bar fills for a little over ten seconds.
 #include <cstdint>
 
 #include "platform/engine/engine.h"
@@ -9,7 +9,7 @@
 class Menuloading : public engine::Component {
 public:
     // Scene settings.
-    engine::Ref<engine::Image> rifleImage;  // the rifle silhouette; its fill is the bar
+    engine::Ref<engine::Image> rifleImage;  // the loading bar; its fill is the share shown
     engine::Ref<engine::Text> loading_txt;  // the label whose dots cycle
     // Build index of the scene to load, set per panel. A value that names no scene of the build
     // (the unset -1 included) sends the player to the main menu instead, with an error line.

@@ -1,13 +1,13 @@
 #pragma once
 // A title-sequence loading panel that leads to the company splash and title scene: the scene
-// loads held back while the rifle bar fills for a little over ten seconds.
+// loads held back while the loading bar fills for a little over ten seconds.
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 
 class myloadingscript : public engine::Component {
 public:
     // Scene settings.
-    engine::Ref<engine::Image> rifleImage;  // the rifle silhouette; its fill is the bar
+    engine::Ref<engine::Image> rifleImage;  // the loading bar; its fill is the share shown
     engine::Ref<engine::Text> loading_txt;  // the label whose dots cycle
 
     // Build index of the scene this panel leads to.

@@ -35,6 +35,7 @@
 #include "platform/sniper_kit/gun.h"
 #include "platform/sniper_kit/gun_handler.h"
 #include "presentation/menuloading.h"
+#include "scenes/loading_card.h"
 #include "scenes/menu_widgets.h"
 #include "scenes/settings_builder.h"
 #include "scenes/ui_builders.h"
@@ -625,23 +626,20 @@ void BuildQuitAndSettings(Menu& m) {
 }
 
 // The world loading panels, over everything: shown by the hunt buttons, they load the world of
-// the chosen mission after the rifle bar has filled.
+// the chosen mission after the bar has filled.
 void BuildLoadingPanels(Menu& m) {
     engine::Ref<GameObject>* slots[] = {&m.controller->Loading_Panel1,
                                         &m.controller->Loading_Panel2,
                                         &m.controller->Loading_Panel3};
     for (int w = 0; w < 3; ++w) {
         const std::string name = "Loading_Panel" + std::to_string(w + 1);
-        GameObject* panel = Backdrop(m.root, name.c_str(), kFullScreen, kForest, "loading");
-        MenuLabel(panel, "World", {340, 220, 600, 90}, kWorlds[w].title, 56);
-        auto* loader = panel->AddComponent<Menuloading>();
-        loader->rifleImage = FilledImage(panel, "Rifle", {340, 400, 600, 120}, "rifle");
-        loader->rifleImage->color = kWheat;
-        loader->rifleImage->raycastTarget = false;
-        loader->loading_txt = MenuLabel(panel, "Loading", {540, 540, 200, 50}, "LOADING.", 30);
+        LoadingCard card = BuildLoadingCard(m.root, name.c_str(), WorldCard(w + 1));
+        auto* loader = card.panel->AddComponent<Menuloading>();
+        loader->rifleImage = card.bar;
+        loader->loading_txt = card.label;
         loader->loadvel = 4 + w;
-        panel->SetActive(false);
-        *slots[w] = panel;
+        card.panel->SetActive(false);
+        *slots[w] = card.panel;
     }
 }
 

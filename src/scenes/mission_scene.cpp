@@ -31,6 +31,7 @@
 #include "platform/sniper_kit/spawn_point.h"
 #include "scenes/deer_templates.h"
 #include "scenes/settings_builder.h"
+#include "scenes/slow_motion_view.h"
 #include "scenes/ui_builders.h"
 
 namespace scenes {
@@ -273,6 +274,7 @@ engine::Text* HudFigure(GameObject* hud, const char* name, Rect rect, const char
 void BuildHud(SceneParts& parts) {
     auto* hud = GameObject::Create("HUD");
     parts.hud = hud;
+    GameObject* slowMotionTint = BuildSlowMotionTint(hud);  // under the rest of the HUD
     MissionManager* mission = parts.mission.get();
     mission->Cointext = HudFigure(hud, "Coins", {114, 12, 150, 44}, "COINS", 28);
     mission->showheadshottext = HudFigure(hud, "HeadShots", {114, 56, 150, 44}, "HEAD SHOTS", 28);
@@ -281,8 +283,12 @@ void BuildHud(SceneParts& parts) {
     mission->missionTargetsText = HudFigure(hud, "Targets", {1114, 12, 150, 44}, "DEER", 28);
     mission->slomotext = HudFigure(hud, "SlowMotion", {1174, 120, 90, 40}, "SLOW MO", 28);
 
-    SpriteButton(hud, "SlowMotionButton", kSlowMotionButtonRect, "hud_slowmotion")
-        ->AddListener(Bind(mission, &MissionManager::functionkanaamkyarakhon));
+    engine::Button* slowMotion =
+        SpriteButton(hud, "SlowMotionButton", kSlowMotionButtonRect, "hud_slowmotion");
+    SlowMotionRing* ring = BuildSlowMotionRing(hud, slowMotionTint, kSlowMotionButtonRect);
+    slowMotion->AddListener(Bind(ring, &SlowMotionRing::NoteCharges));
+    slowMotion->AddListener(Bind(mission, &MissionManager::functionkanaamkyarakhon));
+    slowMotion->AddListener(Bind(ring, &SlowMotionRing::StartIfSpent));
     SpriteButton(hud, "ZoomButton", kZoomButtonRect, "hud_zoom")
         ->AddListener(Bind(parts.guns.get(), &sniper::GunHandler::ZoomButton));
     Ref<sniper::GunHandler> guns = parts.guns;

@@ -10,6 +10,7 @@
 #include "presentation/company_name.h"
 #include "presentation/loading_manager.h"
 #include "presentation/logo_aniamtion.h"
+#include "scenes/loading_card.h"
 #include "scenes/ui_builders.h"
 
 namespace scenes {
@@ -70,13 +71,13 @@ void StartAtHeight(GameObject* g, float y) {
     engine::UiPlacement::ApplyTree(*g);
 }
 
+// The title's loading card, over the whole title once shown.
 void BuildLoadPanel(GameObject* group) {
-    GameObject* panel = Panel(group, "Loadpanel", {0, 0, 1280, 720});
-    panel->GetComponent<engine::Image>()->color = {0.04f, 0.05f, 0.04f, 0.92f};
-    auto* loader = panel->AddComponent<LoadingManager>();
-    loader->rifleImage = FilledImage(panel, "Rifle", {340, 420, 600, 120}, "rifle");
-    loader->loading_txt = Label(panel, "Loading", {540, 560, 200, 40}, "LOADING.");
-    panel->SetActive(false);
+    LoadingCard card = BuildLoadingCard(group, "Loadpanel", GameCard("THE HUNT BEGINS"));
+    auto* loader = card.panel->AddComponent<LoadingManager>();
+    loader->rifleImage = card.bar;
+    loader->loading_txt = card.label;
+    card.panel->SetActive(false);
 }
 
 // The title group, drawn over the splash once shown: the title on its ribbon at the top with the

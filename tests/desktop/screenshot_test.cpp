@@ -13,7 +13,6 @@
 namespace {
 
 using desktop::Picture;
-using desktop_test::BrightPixels;
 using desktop_test::Describe;
 using desktop_test::Near;
 
@@ -40,18 +39,32 @@ TEST_F(ScreenshotTest, TheResultsButtonsAndTheirTextAreDrawnAtTheirRects) {
     const Picture p = Load("results.png");
     ASSERT_EQ(p.width, 1280);
     ASSERT_EQ(p.height, 720);
+    // Each button is an icon on a disc of its own colour with its caption, in wheat, under it.
     struct Button {
         const char* name;
-        int x, y;  // the rect's top-left corner; every one is 160x80
+        int x, y, side;  // the icon's square
+        int r, g, b;     // its disc's face
     };
     for (const Button& b :
-         {Button{"Menu", 30, 40}, Button{"Freecoin", 1090, 40}, Button{"Restart", 250, 600},
-          Button{"Next", 870, 600}, Button{"Fb", 1090, 600}}) {
-        EXPECT_TRUE(Near(p.At(b.x + 6, b.y + 40), 51, 97, 61))
-            << b.name << " face " << Describe(p.At(b.x + 6, b.y + 40));
-        EXPECT_GT(BrightPixels(p, b.x + 20, b.y + 20, 120, 40), 40) << b.name << " caption";
-        EXPECT_EQ(BrightPixels(p, b.x + 4, b.y + 4, 12, 72), 0) << b.name << " left of its caption";
-        EXPECT_FALSE(Near(p.At(b.x - 3, b.y + 40), 51, 97, 61)) << b.name << " ends at its rect";
+         {Button{"Menu", 72, 22, 76, 133, 89, 46}, Button{"Freecoin", 1132, 22, 76, 184, 56, 41},
+          Button{"Restart", 47, 596, 76, 209, 117, 31}, Button{"Rate", 177, 596, 76, 51, 102, 179},
+          Button{"More", 307, 596, 76, 117, 71, 158}, Button{"Next", 912, 584, 96, 56, 148, 66},
+          Button{"Fb", 1130, 596, 76, 36, 128, 143}}) {
+        const int midY = b.y + b.side / 2;
+        const auto face = p.At(b.x + b.side * 12 / 100, midY);
+        EXPECT_TRUE(Near(face, b.r, b.g, b.b, 16)) << b.name << " face " << Describe(face);
+        EXPECT_FALSE(Near(p.At(b.x - 3, midY), b.r, b.g, b.b, 16)) << b.name << " ends at its disc";
+        // The pictogram: pixels far from the face's colour in the middle of the disc.
+        int icon = 0;
+        for (int y = b.y + b.side / 4; y < b.y + b.side * 3 / 4; ++y)
+            for (int x = b.x + b.side / 4; x < b.x + b.side * 3 / 4; ++x)
+                if (!Near(p.At(x, y), b.r, b.g, b.b, 60)) ++icon;
+        EXPECT_GT(icon, b.side * b.side / 20) << b.name << " icon";
+        int caption = 0;
+        for (int y = b.y + b.side + 2; y < b.y + b.side + 30; ++y)
+            for (int x = b.x - 30; x < b.x + b.side + 30; ++x)
+                if (Near(p.At(x, y), 245, 222, 166, 40)) ++caption;
+        EXPECT_GT(caption, 30) << b.name << " caption";
     }
 }
 
@@ -60,11 +73,14 @@ TEST_F(ScreenshotTest, TheLoadingBarsFilledPartGrowsBetweenTwoShots) {
                    Path("late.png")}),
               0)
         << err;
-    // The bar lies at (340, 420) 600x120; its filled part is the sprite's brown.
+    // The bar lies at (340, 596) 600x30, in a light frame round a dark track; its filled part
+    // is gold, growing from the left.
     auto filledTo = [](const Picture& p) {
         int last = 339;
-        for (int x = 340; x < 940; ++x)
-            if (Near(p.At(x, 500), 140, 102, 64, 16)) last = x;
+        for (int x = 340; x < 940; ++x) {
+            const auto c = p.At(x, 611);
+            if (c.r > 150 && c.g > 110 && c.b < 120) last = x;
+        }
         return last;
     };
     const int early = filledTo(Load("early.png")), late = filledTo(Load("late.png"));

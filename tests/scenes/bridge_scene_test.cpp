@@ -93,6 +93,11 @@ TEST_F(BridgeSceneTest, TheLoadingLabelCyclesAndTheRateButtonGrantsTheDragnov) {
     EXPECT_EQ(TextAt("RateCheck/LoadingScreen/Loading"), "LOADING.");
     Seconds(0.1f);
     EXPECT_EQ(TextAt("RateCheck/LoadingScreen/Loading"), "LOADING..");
+    // The bar's block runs to and fro while the bridge waits.
+    auto* bar = At("RateCheck/LoadingScreen/Rifle")->GetComponent<engine::Image>();
+    const float place = bar->fillAmount();
+    Seconds(0.2f);
+    EXPECT_NE(bar->fillAmount(), place);
     EXPECT_EQ(Unreachable("RateCheck/RateForDragnov"), "");
     EXPECT_NE(TextAt("RateCheck/RateForDragnov"), "");
     ASSERT_NE(ClickAt("RateCheck/RateForDragnov"), nullptr);

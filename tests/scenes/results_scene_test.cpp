@@ -1,9 +1,17 @@
-// The results scene as the game builds it: outcome, figures and the way on.
+// The results scene as the game builds it: outcome, figures and the way on, and its layout.
 #include "scenes/results_scene.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "hud/final_scene_button_manager.h"
+#include "menu/menu_settings.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/link_opener.h"
 #include "platform/engine/ui.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
@@ -102,6 +110,162 @@ TEST_F(ResultsSceneTest, ALossShowsTheLosePanelAndMenuLeadsHome) {
     EXPECT_TRUE(At("Results/LoadMenupanel")->activeInHierarchy());
     Run(12);
     EXPECT_EQ(SceneManager::GetActiveScene().name, "MainMenu");
+}
+
+}  // namespace
+
+namespace {
+
+// The screen's layout once its entrance is over: the title, star, banner and figures keep apart,
+// every button is an icon with its caption under it, reachable where it is drawn, and the bottom
+// middle stays free for an advert banner.
+class ResultsLayoutTest : public ResultsSceneTest {
+protected:
+    static Rect RectOf(const char* path) {
+        GameObject* g = At(path);
+        if (!g) return {};
+        if (auto* t = g->GetComponent<Text>()) return t->rect;
+        return g->GetComponent<Image>()->rect;
+    }
+    static bool Meet(const Rect& a, const Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+               b.y < a.y + a.height;
+    }
+};
+
+TEST_F(ResultsLayoutTest, TheTitleTheStarAndTheFiguresHaveRectsOfTheirOwn) {
+    Enter();
+    const char* parts[] = {"Results/WinPanel/Title",
+                           "Results/Entrance/star",
+                           "Results/Entrance/Statspanel/Headshots",
+                           "Results/Entrance/Statspanel/HeadshotsCaption",
+                           "Results/Entrance/Statspanel/TotalHunt",
+                           "Results/Entrance/Statspanel/TotalHuntCaption",
+                           "Results/Entrance/Statspanel/MissionTarget",
+                           "Results/Entrance/Statspanel/MissionTargetCaption",
+                           "Results/Entrance/Statspanel/Coins",
+                           "Results/Entrance/Statspanel/CoinsCaption"};
+    for (std::size_t i = 0; i < std::size(parts); ++i) {
+        const Rect a = RectOf(parts[i]);
+        EXPECT_GT(a.width * a.height, 0) << parts[i];
+        EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= 1280 && a.y + a.height <= 720)
+            << parts[i] << " lies on the screen";
+        for (std::size_t j = i + 1; j < std::size(parts); ++j)
+            EXPECT_FALSE(Meet(a, RectOf(parts[j]))) << parts[i] << " meets " << parts[j];
+    }
+    for (const char* banner : {"Results/WinPanel", "Results/LosePanel"})
+        for (std::size_t i = 1; i < std::size(parts); ++i)
+            EXPECT_FALSE(Meet(RectOf(banner), RectOf(parts[i]))) << banner << " meets " << parts[i];
+    EXPECT_EQ(RectOf("Results/WinPanel/Title").y, RectOf("Results/LosePanel/Title").y);
+}
+
+TEST_F(ResultsLayoutTest, EachFigureSaysWhatItCounts) {
+    progress::Prefs::SetInt("Missiontargethunt", -3);
+    Enter();
+    Run(0.1f);
+    struct Case {
+        const char* figure;
+        const char* caption;
+    };
+    for (auto [figure, caption] :
+         {Case{"Headshots", "HEAD SHOTS, ALL MISSIONS"}, Case{"TotalHunt", "DEER THIS MISSION"},
+          Case{"MissionTarget", "CHANGE IN TARGETS LEFT"}, Case{"Coins", "COIN BALANCE"}}) {
+        const std::string row = std::string("Results/Entrance/Statspanel/") + figure;
+        EXPECT_EQ(TextAt((row + "Caption").c_str()), caption);
+    }
+    EXPECT_EQ(TextAt("Results/Entrance/Statspanel/MissionTarget"), "-3") << "as stored";
+}
+
+TEST_F(ResultsLayoutTest, EveryButtonIsAnIconWithACaptionAndTheBottomMiddleStaysFree) {
+    for (bool won : {true, false}) {
+        SetUp();
+        progress::Prefs::SetInt("DidUserWin", won ? 1 : 0);
+        Enter();
+        Run(8);
+        struct Case {
+            const char* name;
+            std::string caption;
+        };
+        const Case cases[] = {
+            {"Menu", "MENU"},
+            {"Freecoin", "FREE COINS"},
+            {"More", "MORE GAMES"},
+            {"Rate", "RATE US"},
+            {"Fb", "SHARE"},
+            {"Next", won ? "NEXT MISSION" : "TRY AGAIN"},
+            {"Restart", won ? "PLAY ON" : "RESTART"},
+        };
+        // The advert's strip: the lowest 60 pixels between x 420 and 860.
+        const Rect strip{420, 660, 440, 60};
+        std::vector<Rect> taken;
+        for (const Case& c : cases) {
+            const std::string path = std::string("Results/Entrance/") + c.name;
+            GameObject* g = At(path.c_str());
+            ASSERT_NE(g, nullptr) << c.name;
+            auto* button = g->GetComponent<Button>();
+            auto* icon = g->GetComponent<Image>();
+            auto* caption = g->GetComponent<Text>();
+            ASSERT_TRUE(button && icon && caption) << c.name;
+            EXPECT_TRUE(button->pressable()) << c.name;
+            EXPECT_EQ(caption->text, c.caption)
+                << c.name << (won ? " after a win" : " after a loss");
+            EXPECT_FALSE(icon->sprite.empty()) << c.name;
+            EXPECT_GE(caption->rect.y, icon->rect.y + icon->rect.height) << c.name << ": under";
+            EXPECT_FALSE(Meet(button->rect, strip)) << c.name << " lies in the advert's strip";
+            for (const Rect& other : taken)
+                EXPECT_FALSE(Meet(button->rect, other)) << c.name << " meets another button";
+            taken.push_back(button->rect);
+            // A click on its icon or its caption presses it: nothing else takes it there.
+            for (const Rect& r : {icon->rect, caption->rect})
+                EXPECT_EQ(ui::ButtonAt(r.x + r.width / 2, r.y + r.height / 2), button) << c.name;
+        }
+        const auto* star = At("Results/Entrance/star")->GetComponent<Image>();
+        EXPECT_NE(star->color, At("Results/Entrance/Fb")->GetComponent<Image>()->color);
+        EXPECT_EQ(star->color.b < 0.5f, won) << "a gold star for a win, a silver one for a loss";
+    }
+}
+
+TEST_F(ResultsLayoutTest, TheGlintLiesBehindTheFigures) {
+    Enter();
+    Run(4.2f);  // the glint is up from 4 s to 5.5 s
+    ASSERT_TRUE(At("Results/Entrance/panelstar")->activeInHierarchy());
+    const std::vector<Widget*> order = ui::DrawOrder();
+    auto place = [&order](const char* path) {
+        const Widget* w = At(path)->GetComponent<Text>();
+        if (!w) w = At(path)->GetComponent<Image>();
+        return std::find(order.begin(), order.end(), w) - order.begin();
+    };
+    const auto glint = place("Results/Entrance/panelstar");
+    for (const char* later :
+         {"Results/Entrance/Statspanel", "Results/Entrance/Statspanel/Headshots",
+          "Results/Entrance/Statspanel/CoinsCaption", "Results/Entrance/Youwin"})
+        EXPECT_LT(glint, place(later)) << later;
+    EXPECT_FALSE(At("Results/Entrance/panelstar")->GetComponent<Image>()->raycastTarget);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultsLayoutTest, TheLinkButtonsOpenThePagesTheirCaptionsName) {
+    Enter();
+    Run(8);
+    const auto* manager = At("FinalSceneButtonManager")->GetComponent<FinalSceneButtonManager>();
+    struct Case {
+        const char* button;
+        std::string page;
+    };
+    for (const Case& c :
+         {Case{"More", menu::Settings{}.developerPageUrl}, Case{"Freecoin", manager->freeGunURL},
+          Case{"Fb", manager->facebookURL}, Case{"Rate", manager->RateUSURL}}) {
+        LinkOpener::ClearOpened();
+        ASSERT_TRUE(At((std::string("Results/Entrance/") + c.button).c_str())
+                        ->GetComponent<Button>()
+                        ->Press())
+            << c.button;
+        ASSERT_EQ(LinkOpener::Opened().size(), 1u) << c.button;
+        EXPECT_EQ(LinkOpener::Opened().back(), c.page) << c.button;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+#include "scenes/loading_card.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace scenes {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Rect;
+
+namespace {
+
+constexpr Color kNight{0.02f, 0.02f, 0.02f, 1};
+constexpr Color kWheat{0.96f, 0.87f, 0.65f, 1};
+constexpr Color kShadow{0, 0, 0, 0.7f};
+
+struct WorldWords {
+    const char* art;
+    const char* title;
+    const char* line;
+};
+constexpr std::array<WorldWords, 3> kWorlds = {{
+    {"loadcard_world1", "BIG BUCK", "MISSIONS 1 TO 10"},
+    {"loadcard_world2", "RED STAG", "MISSIONS 11 TO 20"},
+    {"loadcard_world3", "REINDEER", "MISSIONS 21 TO 30"},
+}};
+
+engine::Image* Picture(GameObject* parent, const char* name, Rect rect, const char* sprite,
+                       Color color) {
+    auto* image = GameObject::Create(name, parent)->AddComponent<engine::Image>();
+    image->rect = rect;
+    image->sprite = sprite;
+    image->color = color;
+    image->raycastTarget = false;
+    return image;
+}
+
+engine::Text* Words(GameObject* parent, const char* name, Rect rect, std::string text, int fontSize,
+                    Color color) {
+    auto* label = GameObject::Create(name, parent)->AddComponent<engine::Text>();
+    label->rect = rect;
+    label->text = std::move(text);
+    label->fontSize = fontSize;
+    label->color = color;
+    label->raycastTarget = false;
+    return label;
+}
+
+}  // namespace
+
+CardLook WorldCard(int world) {
+    const WorldWords& w = kWorlds[static_cast<std::size_t>(std::clamp(world, 1, 3) - 1)];
+    return {w.art, "World", w.title, w.line};
+}
+
+CardLook GameCard(std::string line) {
+    return {"loadcard_title", "Title", "DEER HUNT", std::move(line)};
+}
+
+LoadingCard BuildLoadingCard(GameObject* parent, const char* name, const CardLook& look,
+                             std::string labelText, CardLayout layout, const char* barSprite) {
+    LoadingCard card;
+    card.panel = GameObject::Create(name, parent);
+    // The card itself: opaque over the whole screen, and it takes the clicks there.
+    auto* base = card.panel->AddComponent<engine::Image>();
+    base->rect = {0, 0, 1280, 720};
+    base->color = kNight;
+    base->raycastTarget = true;
+
+    Picture(card.panel, "Art", layout.art, look.art, {1, 1, 1, 1});
+    const float top = layout.textTop;
+    // A shade under the words, deepening down to them and even below, so they read over any
+    // sky or snow.
+    constexpr Color kShade{0.02f, 0.03f, 0.02f, 0.78f};
+    Picture(card.panel, "Shade", {0, top - 140, 1280, 200}, "loadcard_fade", kShade);
+    Picture(card.panel, "ShadeBelow", {0, top + 60, 1280, 720 - (top + 60)}, "", kShade);
+    Words(card.panel, "Shadow", {193, top + 4, 900, 100}, look.title, 84, kShadow);
+    Words(card.panel, look.name, {190, top, 900, 100}, look.title, 84, kWheat);
+    Words(card.panel, "Line", {290, top + 100, 700, 44}, look.line, 28, {0.88f, 0.86f, 0.80f, 1});
+    card.label = Words(card.panel, "Loading", {490, top + 150, 300, 44}, std::move(labelText), 26,
+                       {1, 1, 1, 1});
+    card.bar = Picture(card.panel, "Rifle", {340, top + 200, 600, 30}, barSprite, {1, 1, 1, 1});
+    card.bar->SetFillAmount(0);
+    return card;
+}
+
+}  // namespace scenes
