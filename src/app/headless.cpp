@@ -1,11 +1,18 @@
 #include "app/headless.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <limits>
 
 #include "menu/menu_settings.h"
+#include "platform/ad_services/ad_services.h"
+#include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/web_request.h"
 #include "platform/progress_store/progress_store.h"
 #include "scenes/build_list.h"
 
@@ -22,10 +29,33 @@ progress::SaveLock& FolderLock() {
 
 extern "C" void OnStopSignal(int) { stopFlag = 1; }
 
+bool running = false;  // from a StartUp that got the folder until ShutDown
+
+// Shuts the game down when the process exits without ShutDown. Registered after the state the
+// objects' destructors use has been made, so it runs before that state is destroyed: the advert
+// controller, for one, still finds its networks when the scenes go.
+extern "C" void ShutDownAtExit() {
+    if (running) ShutDown();
+}
+
+void ShutDownBeforeStaticCleanUp() {
+    static bool registered = false;
+    if (registered) return;
+    engine::Log::Count();
+    engine::Audio::Played();
+    engine::WebRequest::Pending();
+    ads::Services::Banner();
+    ads::Services::Video();
+    engine::SceneManager::BuildList();
+    registered = std::atexit(ShutDownAtExit) == 0;
+}
+
 }  // namespace
 
 StartResult StartUp(const Options& options) {
     engine::Log::SetEcho(true);
+    engine::Log::SetEchoLevel(options.logLevel.value_or(
+        isatty(STDERR_FILENO) ? engine::LogStream::Warn : engine::LogStream::Debug));
     const std::string dir = options.saveDir.empty() ? progress::DefaultSaveDir() : options.saveDir;
     FolderLock() = progress::SaveLock::Acquire(dir);
     if (FolderLock().state() == progress::SaveLock::State::InUse)
@@ -39,10 +69,13 @@ StartResult StartUp(const Options& options) {
     menu::CurrentSettings().rateSwitchUrl = options.rateSwitchUrl;
     menu::CurrentSettings().rateDocUrl = options.rateDocUrl;
     engine::Random::InitState(options.seed);
+    running = true;
+    ShutDownBeforeStaticCleanUp();
     return {};
 }
 
 void ShutDown() {
+    running = false;
     engine::Engine::Reset();
     progress::Prefs::Use(nullptr);
     FolderLock().Release();
@@ -70,7 +103,9 @@ int RunHeadless(const HeadlessOptions& options) {
     SceneManager::LoadScene(0);
     engine::Engine::ApplySceneLoadNow();
 
-    const std::int64_t limit = options.seconds ? FramesFor(*options.seconds, fps) : -1;
+    // A time too short for a whole frame (1e-11 s) still runs one: the run was asked for.
+    const std::int64_t limit =
+        options.seconds ? std::max<std::int64_t>(1, FramesFor(*options.seconds, fps)) : -1;
     std::int64_t frames = 0;
     while (limit < 0 || frames < limit) {
         if (options.stopRequested && options.stopRequested()) {

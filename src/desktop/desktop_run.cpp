@@ -1,12 +1,14 @@
 #include "desktop/desktop_run.h"
 
 #include <algorithm>
+#include <iostream>
 #include <optional>
 
 #include "app/autoplay.h"
 #include "app/headless.h"
 #include "app/scenario.h"
 #include "desktop/advert_overlay.h"
+#include "desktop/display.h"
 #include "desktop/front_end.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -67,15 +69,16 @@ int RunGame(const app::Options& options, const std::function<int()>& headless) {
         engine::Log::Debug("running headless: a --seconds or --script run opens no window");
         return headless();
     }
-    if (const std::string reason = NoDisplayReason(); !reason.empty()) {
-        engine::Log::Debug("running headless: " + reason);
-        return headless();
-    }
+    // A window was asked for: without one the game ends, saying why, rather than play on where
+    // nobody sees it (headless runs are asked for with --headless).
     FrontEnd window;
     if (!window.Open({options.fullscreen ? WindowMode::Fullscreen : WindowMode::Windowed, 1280, 720,
                       true})) {
-        engine::Log::Debug("running headless: the window cannot be opened");
-        return headless();
+        std::cerr << window.failure() << '\n';
+        if (window.failedOnADisplay())
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kAppName, window.failure().c_str(),
+                                     nullptr);
+        return app::kExitNoWindow;
     }
     // With --autoplay the built-in player acts between frames, as in a headless run; a
     // full-screen advert it closes with the advert's close button once that is offered.

@@ -11,8 +11,9 @@ namespace desktop {
 
 // Runs the game for `options`. `headless` is the run without a window (a scenario, a timed
 // run, or the endless headless loop); it is used for --script and --seconds (with screenshots
-// when asked), for --headless, and when no window can be opened (saying why). Otherwise the
-// game is played in a window from build index 0. Returns the exit status.
+// when asked) and for --headless. Otherwise the game is played in a window from build index 0;
+// when no window can be opened (no display, or none with OpenGL 3.3) one line on stderr says
+// which display and why, and the status is app::kExitNoWindow. Returns the exit status.
 int RunGame(const app::Options& options, const std::function<int()>& headless);
 
 // Runs `body` while an offscreen view draws the game at the end of the first frame whose clock

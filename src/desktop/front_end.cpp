@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "desktop/advert_overlay.h"
+#include "desktop/display.h"
+#include "desktop/game_icon.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_manager.h"
@@ -30,16 +32,44 @@ FrontEnd::FrontEnd()
 
 FrontEnd::~FrontEnd() { Close(); }
 
+bool FrontEnd::Fail(const FrontEndOptions& options, std::string why) {
+    failure_ = std::move(why);
+    failedOnADisplay_ = videoStarted_;
+    if (options.mode == WindowMode::Offscreen) engine::Log::Error(failure_);
+    Close();
+    return false;
+}
+
 bool FrontEnd::Open(const FrontEndOptions& options) {
     if (window_) return true;
-    if (options.mode == WindowMode::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    failure_.clear();
+    failedOnADisplay_ = false;
+    const bool visible = options.mode != WindowMode::Offscreen;
+    if (!visible) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    } else if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+        // Only the displays the environment names are tried, so that SDL cannot fall back to
+        // drawing nowhere; SDL_VIDEODRIVER picks any driver instead.
+        const std::string drivers = DriversForDisplays();
+        if (drivers.empty()) return Fail(options, NoWindowLine(""));
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    // The name desktops show for the game's sound and in its window's group; the window's class
+    // is the desktop entry's name, so its window joins the entry's launcher.
+    SDL_SetHint(SDL_HINT_APP_NAME, kAppName);
+    setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 0);
     // Fingers are handled as fingers; no mouse events made up from them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        engine::Log::Error(std::string("desktop: no video (") + SDL_GetError() + ")");
-        return false;
+        const std::string error = SDL_GetError();
+        return Fail(options, visible ? NoWindowLine(error) : "desktop: no video (" + error + ")");
     }
     videoStarted_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (visible && driver && DrawsNowhere(driver) && !VideoDriverAskedFor(driver))
+        return Fail(options, NoWindowLine(std::string("SDL chose its ") + driver + " driver"));
+    if (visible) GuardDisplayConnection();
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         engine::Log::Debug(std::string("desktop: no gamepad support: ") + SDL_GetError());
 
@@ -53,32 +83,29 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
     if (options.mode == WindowMode::Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Deer Hunt", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                options.width, options.height, flags);
-    if (!window_) {
-        engine::Log::Error(std::string("desktop: no window (") + SDL_GetError() + ")");
-        Close();
-        return false;
+    // What went wrong on a display that answered: the line names it.
+    const auto onDisplay = [&](const std::string& what) {
+        return visible ? WindowFailedLine(what) : "desktop: " + what;
+    };
+    if (!window_)
+        return Fail(options, onDisplay(std::string("no window (") + SDL_GetError() + ")"));
+    if (visible) {
+        SetWindowIcon(window_);
+        WatchDisplay(window_);
     }
     context_ = SDL_GL_CreateContext(window_);
-    if (!context_) {
-        engine::Log::Error(std::string("desktop: no OpenGL 3.3 core context (") + SDL_GetError() +
-                           ")");
-        Close();
-        return false;
-    }
+    if (!context_)
+        return Fail(options,
+                    onDisplay(std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")"));
     SDL_GL_MakeCurrent(window_, context_);
-    if (epoxy_gl_version() < 33) {
-        engine::Log::Error("desktop: OpenGL " + std::to_string(epoxy_gl_version()) +
-                           " is older than the 3.3 the game needs");
-        Close();
-        return false;
-    }
+    if (epoxy_gl_version() < 33)
+        return Fail(options, onDisplay("OpenGL " + std::to_string(epoxy_gl_version()) +
+                                       " is older than the 3.3 the game needs"));
     if (options.mode != WindowMode::Offscreen && SDL_GL_SetSwapInterval(1) != 0)
         engine::Log::Debug("desktop: no vertical sync, frames are paced by the clock");
     UpdateSize();
-    if (!ui_->Init() || !scene_->Init()) {
-        Close();
-        return false;
-    }
+    if (!ui_->Init() || !scene_->Init())
+        return Fail(options, onDisplay("the game's shaders do not build (see the log)"));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     engine::Log::Debug(std::string("desktop: drawing with ") + (renderer ? renderer : "?") +
                        " in a " + std::to_string(width_) + "x" + std::to_string(height_) +
@@ -89,6 +116,17 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
 
 void FrontEnd::Close() {
     audio_.Close();
+    if (DisplayLost()) {
+        // The connection is gone: whatever would free the context, the window or the video
+        // subsystem talks to a server that is no longer there, so they are left to the end of
+        // the process.
+        static_cast<void>(scene_.release());
+        static_cast<void>(ui_.release());
+        context_ = nullptr;
+        window_ = nullptr;
+        videoStarted_ = false;
+        return;
+    }
     if (context_) {
         // The GL objects go while their context is still current.
         SDL_GL_MakeCurrent(window_, context_);
@@ -217,6 +255,7 @@ int FrontEnd::Run(const std::function<bool()>& stopRequested) {
                                " frames");
             return 0;
         }
+        if (DisplayLost()) break;
         const auto now = Clock::now();
         const double frameMs = std::chrono::duration<double, std::milli>(now - last).count();
         last = now;
@@ -230,6 +269,7 @@ int FrontEnd::Run(const std::function<bool()>& stopRequested) {
         stats_.Add(frameMs, times.sceneMs, times.uiMs, drawn.objects,
                    drawn.drawCalls + ui_->lastDrawCalls());
         Present();
+        if (DisplayLost()) break;
         if (!SceneManager::GetActiveScene().IsValid() && !SceneManager::LoadPending()) {
             engine::Log::Debug("desktop: no scene left after " + std::to_string(frames) +
                                " frames");
@@ -238,6 +278,9 @@ int FrontEnd::Run(const std::function<bool()>& stopRequested) {
         // Without vertical sync, a frame takes at least a few milliseconds.
         if (MsSince(now) < 4) SDL_Delay(2);
     }
+    // The display went away: the game ends as if its window had been closed.
+    engine::Log::Warn(DisplayLossLine(frames));
+    return 0;
 }
 
 std::string NoDisplayReason() {
