@@ -76,11 +76,10 @@ set(CPACK_PACKAGE_NAME deerhunt)
 set(CPACK_PACKAGE_VENDOR "Copperfern Studio")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "deer-hunting sniper game")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Deer Hunt is a single-player hunting game played through a sniper scope. Deer wander, idle,\n"
-    "lie down and flee when wounded over outdoor scenes; thirty missions in three worlds, each\n"
-    "with a time limit and a number of deer to take, and coins that buy guns and slow-motion\n"
-    "charges.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+    "Deer Hunt is a single-player hunting game played through a sniper\n\
+scope. Deer wander, idle, lie down and flee when wounded over outdoor\n\
+scenes. Thirty missions in three worlds each have a time limit and a\n\
+number of deer to take, and coins buy guns and slow-motion charges.")
 set(CPACK_PACKAGE_CONTACT "Copperfern Studio <deerhunt@copperfern.example>")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

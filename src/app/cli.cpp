@@ -106,8 +106,9 @@ constexpr OptionInfo kOptions[] = {
          return std::nullopt;
      }},
     {"--seconds", "S",
-     "run S seconds of the headless clock (S x fps frames, rounded up), then\n"
-     "exit 0; frames are stepped as fast as possible, with no sleeping",
+     "run S seconds of the headless clock (S x fps frames, rounded up, at\n"
+     "least one), then exit 0; frames are stepped as fast as possible, with\n"
+     "no sleeping",
      [](Options& o, std::string_view value) -> std::optional<CliError> {
          auto v = Real(value);
          if (!v || !(*v > 0))

@@ -17,7 +17,7 @@ namespace desktop {
 
 // The name of the game's desktop entry, its icon and its metainfo; the window's class, so that
 // desktops put the window with its launcher.
-inline constexpr const char* kAppId = "com.copperfern.DeerHunt";
+inline constexpr const char* kAppId = "com.copperfern.deerhunt";
 // The name desktops show for the game (sound mixers, the screen-saver inhibitors).
 inline constexpr const char* kAppName = "Deer Hunt";
 
