@@ -8,22 +8,24 @@ namespace desktop {
 
 FontFile FindFont(const std::string& family, const std::string& configFile) {
     FontFile found;
+    // A configuration of our own, dropped after the lookup (fontconfig's shared one would stay
+    // for the whole run, for one lookup).
     FcConfig* config = nullptr;
     if (!configFile.empty()) {
         config = FcConfigCreate();
-        if (!config) return found;
-        if (!FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile.c_str()),
-                                  FcTrue) ||
-            !FcConfigBuildFonts(config)) {
+        if (config && (!FcConfigParseAndLoad(
+                           config, reinterpret_cast<const FcChar8*>(configFile.c_str()), FcTrue) ||
+                       !FcConfigBuildFonts(config))) {
             FcConfigDestroy(config);
-            return found;
+            config = nullptr;
         }
-    } else if (!FcInit()) {
-        return found;
+    } else {
+        config = FcInitLoadConfigAndFonts();
     }
+    if (!config) return found;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
     if (!pattern) {
-        if (config) FcConfigDestroy(config);
+        FcConfigDestroy(config);
         return found;
     }
     // A regular upright face: the texts are drawn in it, and bold or italic looks are not used.
@@ -43,7 +45,7 @@ FontFile FindFont(const std::string& family, const std::string& configFile) {
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
-    if (config) FcConfigDestroy(config);
+    FcConfigDestroy(config);
     return found;
 }
 

@@ -143,6 +143,9 @@ void FrontEnd::Close() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
         videoStarted_ = false;
     }
+    // With nothing of SDL in use any more, SDL lets go of what it keeps for the whole process
+    // (its D-Bus connection, made even by a video start that failed).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 void FrontEnd::UpdateSize() {

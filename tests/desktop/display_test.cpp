@@ -200,6 +200,8 @@ TEST_F(DisplayTest, AWindowThatCannotOpenEndsTheGameWithStatusFour) {
         Env env = c.env;
         env["SDL_VIDEODRIVER"] = std::nullopt;  // SDL picks from what the environment names
         env["SDL_AUDIODRIVER"] = "dummy";
+        // libdbus keeps a buffer of the connection SDL made to the end of the process.
+        env["LSAN_OPTIONS"] = "detect_leaks=0";
         const std::string save = (dir / "save").string();
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--save-dir", save, "--log-level", "warn"});
@@ -214,12 +216,13 @@ TEST_F(DisplayTest, AWindowThatCannotOpenEndsTheGameWithStatusFour) {
 // SDL's offscreen driver still serves a window when SDL_VIDEODRIVER asks for it (tests do).
 TEST(DisplayDrivers, AnOffscreenDriverAskedForServesAWindow) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    desktop::FrontEnd window;
-    if (!window.Open({desktop::WindowMode::Windowed, 320, 200, false}))
-        GTEST_SKIP() << "no OpenGL 3.3 context can be made here: " << window.failure();
+    // Kept to the end of the process, as the drawing tests keep their view: Mesa's EGL keeps a
+    // few bytes after its last context goes, which the sanitizer build would blame on the test.
+    static desktop::FrontEnd* window = new desktop::FrontEnd;
+    if (!window->Open({desktop::WindowMode::Windowed, 320, 200, false}))
+        GTEST_SKIP() << "no OpenGL 3.3 context can be made here: " << window->failure();
     EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
-    EXPECT_EQ(window.failure(), "");
-    window.Close();
+    EXPECT_EQ(window->failure(), "");
 }
 
 // Killing the X server under a running game ends it like closing its window: between two

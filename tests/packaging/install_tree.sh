@@ -54,8 +54,7 @@ if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$prefix/share/applications/$id.desktop"
 fi
 if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net --explain "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null ||
-        appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
+    appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
 fi
 
 # The installed game runs from its prefix.
