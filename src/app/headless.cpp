@@ -61,8 +61,8 @@ StartResult StartUp(const Options& options) {
     if (FolderLock().state() == progress::SaveLock::State::InUse)
         return {StartStatus::SaveFolderInUse, "deerhunt: " + FolderLock().message()};
     if (!FolderLock().held())
-        engine::Log::Debug("progress store: running without the save folder lock: " +
-                           FolderLock().message());
+        engine::Log::Warn("progress store: running without the save folder lock: " +
+                          FolderLock().message());
     progress::Prefs::Use(progress::SqliteStore::Open(dir));
     scenes::Install();
     // The menu side's switch addresses, read by the bridge and menu builders.
@@ -109,20 +109,20 @@ int RunHeadless(const HeadlessOptions& options) {
     std::int64_t frames = 0;
     while (limit < 0 || frames < limit) {
         if (options.stopRequested && options.stopRequested()) {
-            engine::Log::Debug("headless: stopped after " + std::to_string(frames) + " frames");
+            engine::Log::Info("headless: stopped after " + std::to_string(frames) + " frames");
             return 0;
         }
         engine::Engine::Step(dt);
         ++frames;
         if (limit < 0 && !SceneManager::GetActiveScene().IsValid() &&
             !SceneManager::LoadPending()) {
-            engine::Log::Debug("headless: no scene left after " + std::to_string(frames) +
-                               " frames");
+            engine::Log::Info("headless: no scene left after " + std::to_string(frames) +
+                              " frames");
             return 0;
         }
     }
-    engine::Log::Debug("headless: ran " + std::to_string(frames) + " frames at " +
-                       std::to_string(fps) + " fps");
+    engine::Log::Info("headless: ran " + std::to_string(frames) + " frames at " +
+                      std::to_string(fps) + " fps");
     return 0;
 }
 

@@ -66,7 +66,7 @@ int RunGame(const app::Options& options, const std::function<int()>& headless) {
     if (!options.screenshots.empty()) return RunWithScreenshots(options.screenshots, headless);
     if (options.headless) return headless();
     if (timed) {
-        engine::Log::Debug("running headless: a --seconds or --script run opens no window");
+        engine::Log::Info("running headless: a --seconds or --script run opens no window");
         return headless();
     }
     // A window was asked for: without one the game ends, saying why, rather than play on where

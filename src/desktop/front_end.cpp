@@ -107,9 +107,9 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
     if (!ui_->Init() || !scene_->Init())
         return Fail(options, onDisplay("the game's shaders do not build (see the log)"));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    engine::Log::Debug(std::string("desktop: drawing with ") + (renderer ? renderer : "?") +
-                       " in a " + std::to_string(width_) + "x" + std::to_string(height_) +
-                       (options.mode == WindowMode::Offscreen ? " offscreen view" : " window"));
+    engine::Log::Info(std::string("desktop: drawing with ") + (renderer ? renderer : "?") +
+                      " in a " + std::to_string(width_) + "x" + std::to_string(height_) +
+                      (options.mode == WindowMode::Offscreen ? " offscreen view" : " window"));
     if (options.sound) audio_.Open();
     return true;
 }
@@ -250,12 +250,11 @@ int FrontEnd::Run(const std::function<bool()>& stopRequested) {
     std::int64_t frames = 0;
     for (;;) {
         if (stopRequested && stopRequested()) {
-            engine::Log::Debug("desktop: stopped after " + std::to_string(frames) + " frames");
+            engine::Log::Info("desktop: stopped after " + std::to_string(frames) + " frames");
             return 0;
         }
         if (!PumpEvents()) {
-            engine::Log::Debug("desktop: window closed after " + std::to_string(frames) +
-                               " frames");
+            engine::Log::Info("desktop: window closed after " + std::to_string(frames) + " frames");
             return 0;
         }
         if (DisplayLost()) break;
@@ -274,8 +273,7 @@ int FrontEnd::Run(const std::function<bool()>& stopRequested) {
         Present();
         if (DisplayLost()) break;
         if (!SceneManager::GetActiveScene().IsValid() && !SceneManager::LoadPending()) {
-            engine::Log::Debug("desktop: no scene left after " + std::to_string(frames) +
-                               " frames");
+            engine::Log::Info("desktop: no scene left after " + std::to_string(frames) + " frames");
             return 0;
         }
         // Without vertical sync, a frame takes at least a few milliseconds.

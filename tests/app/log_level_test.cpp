@@ -18,30 +18,37 @@ TEST(LogLevel, ATerminalShowsWarningsAndErrorsUnlessAskedForMore) {
     std::string pattern = (fs::temp_directory_path() / "deerhunt-loglevel-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::string save = pattern + "/save";
-    const std::string ran = "headless: ran 6 frames at 60 fps";
+    // The runner's info line, and the engine's debug line of the first scene.
+    const std::string info = "[info] headless: ran 6 frames at 60 fps";
+    const std::string debug = "[debug] scene loaded: IntroCinematic (0)";
     struct Case {
         const char* name;
         std::vector<std::string> args;
         bool terminal;
-        bool debug;  // debug lines shown
+        bool info, debug;  // the lines shown
     };
     const std::vector<Case> cases = {
-        {"a terminal: warn", {}, true, false},
-        {"a terminal asked for debug with -v", {"-v"}, true, true},
-        {"a terminal asked for debug", {"--log-level", "debug"}, true, true},
-        {"a terminal asked for info", {"--log-level=info"}, true, false},
-        {"a pipe: every line", {}, false, true},
-        {"a pipe asked for errors only", {"--log-level", "error"}, false, false},
+        {"a terminal: warn", {}, true, false, false},
+        {"a terminal asked for debug with -v", {"-v"}, true, true, true},
+        {"a terminal asked for debug", {"--log-level", "debug"}, true, true, true},
+        {"a terminal asked for info", {"--log-level=info"}, true, true, false},
+        {"a pipe: every line", {}, false, true, true},
+        {"a pipe asked for errors only", {"--log-level", "error"}, false, false, false},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--headless", "--seconds", "0.1", "--save-dir", save});
         GameProcess game(args, {}, c.terminal);
         EXPECT_EQ(game.Wait(), 0) << c.name << "\n" << game.log();
-        EXPECT_EQ(game.log().find("[debug] " + ran) != std::string::npos, c.debug) << c.name << "\n"
-                                                                                   << game.log();
+        EXPECT_EQ(game.log().find(info) != std::string::npos, c.info) << c.name << "\n"
+                                                                      << game.log();
+        EXPECT_EQ(game.log().find(debug) != std::string::npos, c.debug) << c.name << "\n"
+                                                                        << game.log();
         if (!c.debug) {
             EXPECT_EQ(game.log().find("[debug]"), std::string::npos) << c.name;
+        }
+        if (!c.info) {
+            EXPECT_EQ(game.log().find("[info]"), std::string::npos) << c.name;
         }
     }
     GameProcess bad({"--log-level", "loud"}, {}, true);
