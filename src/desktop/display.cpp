@@ -71,44 +71,46 @@ std::string Errno(int error) { return std::strerror(error); }
 
 // ---- the watch on the X connection ----
 
-// Xlib's own types, as far as the watch needs them: the connection is only passed along.
+// Xlib's own type, as far as the watch needs it: the connection is only passed along.
 struct XDisplay;
 using XIOErrorHandlerFn = int (*)(XDisplay*);
-using XIOErrorExitHandlerFn = void (*)(XDisplay*, void*);
 
 std::atomic<bool> lostFlag{false};
-std::atomic<bool> watching{false};
 std::string watchedName;
 
-std::string LossLine(const std::string& when) {
-    return "desktop: the display \"" + engine::Printable(watchedName) + "\" went away " + when +
-           " (its X server closed the connection); the game ends as if its window had been "
-           "closed";
+std::string LossLine() {
+    return "desktop: the display \"" + engine::Printable(watchedName) +
+           "\" went away (its X server closed the connection); the game ends as if its window "
+           "had been closed";
 }
 
-// Xlib calls these when the connection breaks, the first for every connection, the second for
-// the watched one. Returning from the second (instead of Xlib's exit(1)) leaves the process
-// running on a dead connection, which Xlib then ignores. Before the window is watched, the game
-// ends at once, through exit and its clean-up, with the status of a closed window.
+// Xlib calls this when the connection breaks, from inside whatever call found it broken (often
+// the GL driver's, in the middle of drawing); returning would let Xlib end the process with
+// exit(1), and the driver draw on into buffers it has given up. So the game ends here, through
+// exit: its shut-down runs before static clean-up (app::StartUp registers it), progress saved,
+// with the status of a closed window.
 extern "C" int OnXConnectionError(XDisplay*) {
-    if (!watching) {
-        engine::Log::Warn(LossLine("while the window was being made"));
-        std::exit(0);
-    }
     lostFlag = true;
-    return 0;
+    engine::Log::Warn(LossLine());
+    std::exit(0);
 }
-extern "C" void OnXConnectionLost(XDisplay*, void*) { lostFlag = true; }
 
-// Xlib's functions, from the copy SDL loaded for its X11 driver (the game does not link it).
+// A function of a library already loaded (Xlib and XCB, which SDL and the GL driver loaded for
+// the X11 driver; the game does not link them itself), or nullptr.
 template <typename Function>
-Function XlibFunction(const char* name) {
-    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!xlib) return nullptr;
-    auto function = reinterpret_cast<Function>(dlsym(xlib, name));
-    dlclose(xlib);  // SDL keeps it loaded
+Function LoadedFunction(const char* library, const char* name) {
+    void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle) return nullptr;
+    auto function = reinterpret_cast<Function>(dlsym(handle, name));
+    dlclose(handle);  // it stays loaded by those who loaded it
     return function;
 }
+
+// The XCB connection under the watched display. The GL driver talks to the server through it
+// too, so a broken connection can show there before Xlib sees it.
+struct XcbConnection;
+XcbConnection* xcbConnection = nullptr;
+int (*xcbHasError)(XcbConnection*) = nullptr;
 
 }  // namespace
 
@@ -246,16 +248,20 @@ std::string WindowFailedLine(std::string_view what) {
 }
 
 void GuardDisplayConnection() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::string_view(driver) != "x11") return;
+    if (Env("DISPLAY").empty()) return;
+    // Loaded here, before SDL loads it for its X11 driver, so that a loss while SDL opens the
+    // display is caught too; it stays loaded for the run.
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY);
+    if (!xlib) return;
     using SetErrorHandler = XIOErrorHandlerFn (*)(XIOErrorHandlerFn);
-    const auto setError = XlibFunction<SetErrorHandler>("XSetIOErrorHandler");
+    const auto setError = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
     if (!setError) return;
     // A write to a broken connection would raise SIGPIPE and end the process before Xlib sees
     // the error; ignored, the write fails and Xlib calls the handler.
     std::signal(SIGPIPE, SIG_IGN);
     watchedName = Env("DISPLAY");
-    setError(OnXConnectionError);  // Xlib's own prints a line of its own; the log says it
+    lostFlag = false;
+    setError(OnXConnectionError);
 }
 
 bool WatchDisplay(SDL_Window* window) {
@@ -263,21 +269,23 @@ bool WatchDisplay(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return false;
-    using SetExitHandler = void (*)(XDisplay*, XIOErrorExitHandlerFn, void*);
-    const auto setExit = XlibFunction<SetExitHandler>("XSetIOErrorExitHandler");  // Xlib 1.7+
-    if (!setExit) return false;
-    lostFlag = false;
-    setExit(reinterpret_cast<XDisplay*>(info.info.x11.display), OnXConnectionLost, nullptr);
-    watching = true;
-    return true;
+    using GetXcb = XcbConnection* (*)(XDisplay*);
+    const auto getXcb = LoadedFunction<GetXcb>("libX11-xcb.so.1", "XGetXCBConnection");
+    xcbHasError =
+        LoadedFunction<int (*)(XcbConnection*)>("libxcb.so.1", "xcb_connection_has_error");
+    if (!getXcb || !xcbHasError) return false;
+    xcbConnection = getXcb(reinterpret_cast<XDisplay*>(info.info.x11.display));
+    return xcbConnection != nullptr;
 }
 
-bool DisplayLost() { return lostFlag; }
+bool DisplayLost() {
+    if (!lostFlag && xcbConnection && xcbHasError && xcbHasError(xcbConnection) != 0)
+        lostFlag = true;
+    return lostFlag;
+}
 
 std::string LostDisplayName() { return lostFlag ? watchedName : ""; }
 
-std::string DisplayLossLine(std::int64_t frames) {
-    return LossLine("after " + std::to_string(frames) + " frames");
-}
+std::string DisplayLossLine() { return LossLine(); }
 
 }  // namespace desktop

@@ -6,7 +6,6 @@
 // and WAYLAND_DISPLAY no compositor; the game would then play on in a window nobody sees. The
 // front end refuses such a driver unless SDL_VIDEODRIVER asked for it, and these functions say
 // in words which display could not be opened and why.
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,17 +50,19 @@ std::string NoWindowLine(std::string_view detail);
 // `deerhunt: cannot open a window on the X display ":0": no OpenGL 3.3 core context (...)`.
 std::string WindowFailedLine(std::string_view what);
 
-// When the X server goes away, Xlib ends the process on the spot (exit(1) in the middle of a
-// frame). GuardDisplayConnection, once SDL's X11 driver is up, makes a loss before the window is
-// watched end the game cleanly with status 0 and a log line; WatchDisplay then watches the
-// connection of `window` (nothing for other drivers): a loss is noted and DisplayLost() turns
-// true, so the game ends between two frames as if the window had been closed. WatchDisplay is
-// false when the watch cannot be set (another driver, or an Xlib without the hook).
+// When the X server goes away, Xlib would end the process on the spot (exit(1), in the middle
+// of a frame, where the game's objects were then torn down by static clean-up, and crashed).
+// GuardDisplayConnection, before SDL's X11 driver starts, makes such a loss end the game with a
+// log line and status 0, through exit and the game's own shut-down (see app::StartUp), progress
+// saved. WatchDisplay then watches the XCB connection under `window` (nothing for other
+// drivers): when the connection shows broken there first, DisplayLost() turns true and the
+// game ends between two frames, as if the window had been closed. WatchDisplay is false when
+// the watch cannot be set (another driver, no XCB).
 void GuardDisplayConnection();
 bool WatchDisplay(SDL_Window* window);
 bool DisplayLost();
 // The display that went away ("" while none did), and the log line that says so.
 std::string LostDisplayName();
-std::string DisplayLossLine(std::int64_t frames);
+std::string DisplayLossLine();
 
 }  // namespace desktop

@@ -54,6 +54,7 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
         if (drivers.empty()) return Fail(options, NoWindowLine(""));
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+    if (visible) GuardDisplayConnection();
     // The name desktops show for the game's sound and in its window's group; the window's class
     // is the desktop entry's name, so its window joins the entry's launcher.
     SDL_SetHint(SDL_HINT_APP_NAME, kAppName);
@@ -69,7 +70,6 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (visible && driver && DrawsNowhere(driver) && !VideoDriverAskedFor(driver))
         return Fail(options, NoWindowLine(std::string("SDL chose its ") + driver + " driver"));
-    if (visible) GuardDisplayConnection();
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         engine::Log::Debug(std::string("desktop: no gamepad support: ") + SDL_GetError());
 
@@ -280,7 +280,7 @@ int FrontEnd::Run(const std::function<bool()>& stopRequested) {
         if (MsSince(now) < 4) SDL_Delay(2);
     }
     // The display went away: the game ends as if its window had been closed.
-    engine::Log::Warn(DisplayLossLine(frames));
+    engine::Log::Warn(DisplayLossLine());
     return 0;
 }
 

@@ -254,7 +254,8 @@ TEST_F(DisplayTest, TheXServerGoingAwayEndsTheGameLikeClosingItsWindow) {
     server.Stop();
     EXPECT_EQ(game.Wait(), 0) << game.log();
     EXPECT_NE(game.log().find("[warn] desktop: the display \"" + server.display() +
-                              "\" went away after "),
+                              "\" went away (its X server closed the connection); the game ends "
+                              "as if its window had been closed\n"),
               std::string::npos)
         << game.log();
     EXPECT_EQ(game.log().find("XIO"), std::string::npos) << "Xlib's own line is not printed";
