@@ -1,9 +1,13 @@
-# Installs the Debian packages the build and the tests need, when they are missing.
+# Installs the Debian packages the build and the tests need, when they are missing: help2man
+# makes the man page, dpkg-dev and file let CPack work out the package's dependencies, Xvfb
+# serves the test of an X server going away, desktop-file-utils and appstream check the desktop
+# entry and the metainfo.
 # Sourced by ./run and ./test.
 DEERHUNT_PACKAGES="g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libgl1-mesa-dri libegl1 libegl-dev
-  fonts-dejavu-core zlib1g-dev"
+  fonts-dejavu-core fontconfig libfontconfig-dev zlib1g-dev
+  help2man dpkg-dev file xvfb desktop-file-utils appstream"
 
 deerhunt_install_deps() {
     local missing=()

@@ -11,7 +11,8 @@ namespace {
 
 CliError Bad(std::string text) { return CliError{"deerhunt: " + std::move(text), 2}; }
 
-std::string Quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
+// A word of the command line as the complaint shows it, its control characters escaped.
+std::string Quoted(std::string_view value) { return "'" + engine::Printable(value) + "'"; }
 
 // A whole decimal number made only of digits (no sign, no blanks), or nullopt.
 std::optional<std::uint64_t> Digits(std::string_view text) {
@@ -43,6 +44,7 @@ struct OptionInfo {
     std::string_view help;   // the usage text; '\n' starts another line of it
     // Stores the option (a flag gets an empty value); the complaint when the value is wrong.
     std::optional<CliError> (*apply)(Options& o, std::string_view value);
+    std::string_view shortName = "";  // a one-letter form ("-h"), a flag's only
 };
 
 constexpr OptionInfo kOptions[] = {
@@ -50,12 +52,14 @@ constexpr OptionInfo kOptions[] = {
      [](Options& o, std::string_view) -> std::optional<CliError> {
          o.help = true;
          return std::nullopt;
-     }},
+     },
+     "-h"},
     {"--version", "", "print the version and exit",
      [](Options& o, std::string_view) -> std::optional<CliError> {
          o.version = true;
          return std::nullopt;
-     }},
+     },
+     "-V"},
     // The three display modes: the last one given counts.
     {"--headless", "", "run without a window even when there is a display",
      [](Options& o, std::string_view) -> std::optional<CliError> {
@@ -109,8 +113,9 @@ constexpr OptionInfo kOptions[] = {
          return std::nullopt;
      }},
     {"--seconds", "S",
-     "run S seconds of the headless clock (S x fps frames, rounded up), then\n"
-     "exit 0; frames are stepped as fast as possible, with no sleeping",
+     "run S seconds of the headless clock (S x fps frames, rounded up, at\n"
+     "least one), then exit 0; frames are stepped as fast as possible, with\n"
+     "no sleeping",
      [](Options& o, std::string_view value) -> std::optional<CliError> {
          auto v = Real(value);
          if (!v || !(*v > 0))
@@ -189,23 +194,43 @@ constexpr OptionInfo kOptions[] = {
          o.rateDocUrl = value;
          return std::nullopt;
      }},
+    // How much of the log reaches the terminal.
+    {"--log-level", "LEVEL",
+     "log lines shown on stderr: error, warn, info or debug (default warn on\n"
+     "a terminal, debug when stderr is a file or a pipe)",
+     [](Options& o, std::string_view value) -> std::optional<CliError> {
+         const auto level = engine::LevelNamed(value);
+         if (!level)
+             return Bad("--log-level needs error, warn, info or debug, got " + Quoted(value));
+         o.logLevel = *level;
+         return std::nullopt;
+     }},
+    {"--verbose", "", "show every log line on stderr (--log-level debug)",
+     [](Options& o, std::string_view) -> std::optional<CliError> {
+         o.logLevel = engine::LogStream::Debug;
+         return std::nullopt;
+     },
+     "-v"},
 };
 
 const OptionInfo* Find(std::string_view name) {
     for (const OptionInfo& s : kOptions)
-        if (s.name == name) return &s;
+        if (s.name == name || (!s.shortName.empty() && s.shortName == name)) return &s;
     return nullptr;
 }
 
 // The options part of the usage: name and placeholder, then the help from column 21.
 std::string OptionLines() {
-    constexpr std::size_t kHelpColumn = 20;
+    constexpr std::size_t kHelpColumn = 24;
     std::string out;
     for (const OptionInfo& option : kOptions) {
-        std::string head = "  " + std::string(option.name);
+        std::string head = "  " +
+                           (option.shortName.empty() ? std::string(4, ' ')
+                                                     : std::string(option.shortName) + ", ") +
+                           std::string(option.name);
         if (!option.value.empty()) head += " " + std::string(option.value);
         // A name too long for the column puts its help on the next line.
-        if (head.size() + 1 > kHelpColumn) head += "\n";
+        if (head.size() + 2 > kHelpColumn) head += "\n";
         head.resize(head.back() == '\n' ? head.size() + kHelpColumn : kHelpColumn, ' ');
         out += head;
         for (char c : option.help) {
@@ -223,7 +248,10 @@ std::variant<Options, CliError> ParseCommandLine(std::vector<std::string> args) 
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view word = args[i];
-        if (word.size() < 3 || word.substr(0, 2) != "--") {
+        // A short form is a dash and one letter, a flag's only ("-h", "-V", "-v").
+        const bool isShort = word.size() == 2 && word[0] == '-' && word[1] != '-';
+        if (isShort && !Find(word)) return Bad("unknown option " + Quoted(word) + " (try --help)");
+        if (!isShort && (word.size() < 3 || word.substr(0, 2) != "--")) {
             return Bad("unexpected argument " + Quoted(word) + " (try --help)");
         }
         auto eq = word.find('=');
@@ -266,16 +294,24 @@ std::variant<Options, CliError> ParseCommandLine(std::vector<std::string> args) 
 std::string Usage() {
     return R"(Usage: deerhunt [options]
 
-A deer-hunting sniper game. With a display (DISPLAY or WAYLAND_DISPLAY) it opens a window;
-otherwise, with --headless, --seconds or --script, it runs headless on a simulated clock.
+A deer-hunting sniper game. It opens a window on the display (DISPLAY or WAYLAND_DISPLAY);
+with --headless, --seconds or --script it runs headless on a simulated clock instead.
 
 Options:
 )" + OptionLines() +
            R"(
 Both "--opt value" and "--opt=value" work. Without --seconds or --script the game runs until
-it is interrupted (Ctrl-C or SIGTERM end it cleanly with status 0) or no scene is left.
-Exit status 2: the command line is wrong (one line on stderr says why). Exit status 3: another
-copy of the game is using the save folder; nothing was changed.
+it is interrupted (Ctrl-C or SIGTERM end it cleanly with status 0), its window is closed or its
+display goes away (status 0 too, progress saved), or no scene is left.
+
+Exit status:
+  0  the run ended normally (a scenario: every expectation held)
+  1  a scenario expectation failed, or a screenshot could not be taken
+  2  the command line or the scenario file is wrong (one line on stderr says why)
+  3  another copy of the game is using the save folder; nothing was changed
+  4  a window was asked for but none can be opened: the display named by DISPLAY or
+     WAYLAND_DISPLAY is not there, or has no OpenGL 3.3 (one line on stderr says which and
+     why); run with --headless to play without a window
 )";
 }
 

@@ -7,9 +7,16 @@
 #include <variant>
 #include <vector>
 
+#include "platform/engine/log.h"
+
+// The build gives the project's version (CMakeLists.txt, project(VERSION ...)).
+#ifndef DEERHUNT_VERSION
+#define DEERHUNT_VERSION "0.0.0"
+#endif
+
 namespace app {
 
-inline constexpr const char* kVersionLine = "deerhunt 0.1.0";
+inline constexpr const char* kVersionLine = "deerhunt " DEERHUNT_VERSION;
 
 // --screenshot-at SECONDS FILE: what the window shows at that time of the run, as PNG.
 struct Screenshot {
@@ -41,6 +48,9 @@ struct Options {
     std::string autoplaySkill = "average";
     // --autoplay-report FILE.csv: one row per mission that ends; empty: no report.
     std::string autoplayReport;
+    // --log-level LEVEL (-v: debug): the least severe log lines echoed to stderr; absent: warn
+    // on a terminal, debug when stderr is a file or a pipe.
+    std::optional<engine::LogStream> logLevel;
 };
 
 // A command line that cannot be run: `message` is one line for stderr, `exitCode` the status.
@@ -50,8 +60,8 @@ struct CliError {
 };
 
 // Parses the words after the program name. `--opt value` and `--opt=value` both work; a later
-// option overrides an earlier one. `--help` and `--version` take effect where they stand, so
-// the words after them are not looked at.
+// option overrides an earlier one. `--help` and `--version` (`-h`, `-V`) take effect where they
+// stand, so the words after them are not looked at. `-v` is `--log-level debug`.
 std::variant<Options, CliError> ParseCommandLine(std::vector<std::string> args);
 
 // The text `--help` prints.

@@ -1,12 +1,18 @@
 #include "app/headless.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <limits>
 
 #include "menu/menu_settings.h"
 #include "menu/player_settings.h"
 #include "platform/engine/application.h"
+#include "platform/ad_services/ad_services.h"
+#include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/web_request.h"
 #include "platform/progress_store/progress_store.h"
@@ -25,6 +31,27 @@ progress::SaveLock& FolderLock() {
 
 extern "C" void OnStopSignal(int) { stopFlag = 1; }
 
+bool running = false;  // from a StartUp that got the folder until ShutDown
+
+// Shuts the game down when the process exits without ShutDown. Registered after the state the
+// objects' destructors use has been made, so it runs before that state is destroyed: the advert
+// controller, for one, still finds its networks when the scenes go.
+extern "C" void ShutDownAtExit() {
+    if (running) ShutDown();
+}
+
+void ShutDownBeforeStaticCleanUp() {
+    static bool registered = false;
+    if (registered) return;
+    engine::Log::Count();
+    engine::Audio::Played();
+    engine::WebRequest::Pending();
+    ads::Services::Banner();
+    ads::Services::Video();
+    engine::SceneManager::BuildList();
+    registered = std::atexit(ShutDownAtExit) == 0;
+}
+
 }  // namespace
 
 namespace {
@@ -37,13 +64,15 @@ std::string SaveFilePath(const Options& options) { return SaveFolder(options) + 
 
 StartResult StartUp(const Options& options) {
     engine::Log::SetEcho(true);
+    engine::Log::SetEchoLevel(options.logLevel.value_or(
+        isatty(STDERR_FILENO) ? engine::LogStream::Warn : engine::LogStream::Debug));
     const std::string dir = SaveFolder(options);
     FolderLock() = progress::SaveLock::Acquire(dir);
     if (FolderLock().state() == progress::SaveLock::State::InUse)
         return {StartStatus::SaveFolderInUse, "deerhunt: " + FolderLock().message()};
     if (!FolderLock().held())
-        engine::Log::Debug("progress store: running without the save folder lock: " +
-                           FolderLock().message());
+        engine::Log::Warn("progress store: running without the save folder lock: " +
+                          FolderLock().message());
     progress::Prefs::Use(progress::SqliteStore::Open(dir));
     // The player's settings, read once at start: damaged values are reported here.
     settings::CheckAll();
@@ -52,10 +81,13 @@ StartResult StartUp(const Options& options) {
     menu::CurrentSettings().rateSwitchUrl = options.rateSwitchUrl;
     menu::CurrentSettings().rateDocUrl = options.rateDocUrl;
     engine::Random::InitState(options.seed);
+    running = true;
+    ShutDownBeforeStaticCleanUp();
     return {};
 }
 
 void ShutDown() {
+    running = false;
     engine::Engine::Reset();
     progress::Prefs::Use(nullptr);
     FolderLock().Release();
@@ -83,11 +115,13 @@ int RunHeadless(const HeadlessOptions& options) {
     SceneManager::LoadScene(0);
     engine::Engine::ApplySceneLoadNow();
 
-    const std::int64_t limit = options.seconds ? FramesFor(*options.seconds, fps) : -1;
+    // A time too short for a whole frame (1e-11 s) still runs one: the run was asked for.
+    const std::int64_t limit =
+        options.seconds ? std::max<std::int64_t>(1, FramesFor(*options.seconds, fps)) : -1;
     std::int64_t frames = 0;
     while (limit < 0 || frames < limit) {
         if (options.stopRequested && options.stopRequested()) {
-            engine::Log::Debug("headless: stopped after " + std::to_string(frames) + " frames");
+            engine::Log::Info("headless: stopped after " + std::to_string(frames) + " frames");
             return 0;
         }
         if (engine::Application::quitRequested()) {
@@ -101,13 +135,13 @@ int RunHeadless(const HeadlessOptions& options) {
         ++frames;
         if (limit < 0 && !SceneManager::GetActiveScene().IsValid() &&
             !SceneManager::LoadPending()) {
-            engine::Log::Debug("headless: no scene left after " + std::to_string(frames) +
-                               " frames");
+            engine::Log::Info("headless: no scene left after " + std::to_string(frames) +
+                              " frames");
             return 0;
         }
     }
-    engine::Log::Debug("headless: ran " + std::to_string(frames) + " frames at " +
-                       std::to_string(fps) + " fps");
+    engine::Log::Info("headless: ran " + std::to_string(frames) + " frames at " +
+                      std::to_string(fps) + " fps");
     return 0;
 }
 

@@ -12,6 +12,9 @@ namespace app {
 
 // The exit status of a game that finds its save folder held by another copy of the game.
 inline constexpr int kExitSaveFolderInUse = 3;
+// The exit status of a game asked to play in a window when no window can be opened (no display
+// there, or no OpenGL 3.3 on it).
+inline constexpr int kExitNoWindow = 4;
 
 enum class StartStatus {
     Ready,            // the game owns its save folder and is ready to run
@@ -24,17 +27,20 @@ struct StartResult {
     std::string message;
 };
 
-// Puts the process in its running state: log echo to stderr, the lock on the save folder
+// Puts the process in its running state: log echo to stderr (from options.logLevel, else warn
+// on a terminal and debug otherwise), the lock on the save folder
 // `options.saveDir` (or the default save folder), held until ShutDown, the SQLite progress store
 // there as the Prefs store, the game's build list and the random seed. Loads no scene. (The ad
 // controller starts the advert networks' frame tick.) When another copy of the game holds the
 // folder it stops before the store is opened and returns SaveFolderInUse; the caller then ends
 // the process with kExitSaveFolderInUse and need not call ShutDown.
+// A process that calls exit() while the game runs (a library giving up on its display, say)
+// still shuts the game down, before any static object is destroyed.
 StartResult StartUp(const Options& options);
 // The save file a run with `options` uses: `<save folder>/progress.db`.
 std::string SaveFilePath(const Options& options);
-// Closes the progress store (its file is complete on disk afterwards), destroys every object and
-// lets go of the save folder.
+// Destroys every object (the scenes' and those kept across scenes), closes the progress
+// store (its file is complete on disk afterwards) and lets go of the save folder.
 void ShutDown();
 
 // Frames to step for `seconds` at `fps`: ceil(seconds x fps - 1e-9), at least 0; a count too
@@ -43,7 +49,9 @@ std::int64_t FramesFor(double seconds, int fps);
 
 struct HeadlessOptions {
     int fps = 60;
-    std::optional<double> seconds;  // absent: until stopped or nothing is left to run
+    // absent: until stopped or nothing is left to run; else FramesFor(seconds, fps) frames, and
+    // at least one for any time above 0 (a run asked for is never empty)
+    std::optional<double> seconds;
     // Asked before every frame; true ends the run (exit 0). May be empty.
     std::function<bool()> stopRequested;
 };

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     // Another copy of the game owning the save folder ends this one before it changes anything.
     const app::StartResult start = app::StartUp(options);
     if (start.status == app::StartStatus::SaveFolderInUse) {
-        std::cerr << start.message << '\n';
+        std::cerr << engine::Printable(start.message) << '\n';
         // A player who started the game from a desktop sees why it did not open.
         if (!options.headless && !script && desktop::NoDisplayReason().empty())
             desktop::ShowErrorBox("Deer Hunt", start.message);

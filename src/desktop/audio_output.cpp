@@ -48,8 +48,8 @@ bool AudioOutput::Open() {
         {SoundKind::Music, 2},       {SoundKind::Blip, 1}};
     for (const auto& [kind, seconds] : usual) ChunkFor(kind, seconds);
     engine::Audio::SetOutput([this](const engine::PlayRecord& r) { Play(r); });
-    engine::Log::Debug("desktop: sound on (" + std::to_string(rate_) + " Hz, " +
-                       std::to_string(channels_) + " channels)");
+    engine::Log::Info("desktop: sound on (" + std::to_string(rate_) + " Hz, " +
+                      std::to_string(channels_) + " channels)");
     return true;
 }
 

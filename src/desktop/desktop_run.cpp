@@ -8,6 +8,7 @@
 #include "app/headless.h"
 #include "app/scenario.h"
 #include "desktop/advert_overlay.h"
+#include "desktop/display.h"
 #include "desktop/front_end.h"
 #include "menu/player_settings.h"
 #include "platform/engine/engine.h"
@@ -95,20 +96,26 @@ int RunGame(const app::Options& options, const std::function<int(const app::Real
     if (options.headless) return headless();
     if (!options.script.empty() && options.windowed) return RunScenarioInWindow(run);
     if (timed) {
-        engine::Log::Debug("running headless: a --seconds or --script run opens no window");
+        engine::Log::Info("running headless: a --seconds or --script run opens no window");
         return headless();
     }
-    if (const std::string reason = NoDisplayReason(); !reason.empty()) {
-        engine::Log::Debug("running headless: " + reason);
+    // No display at all, and no window asked for by name: the game runs headless, saying why.
+    if (const std::string reason = NoDisplayReason(); !reason.empty() && !options.windowModeGiven) {
+        engine::Log::Info("running headless: " + reason);
         return headless();
     }
-    // --windowed or --fullscreen decides for this run; without either the player's setting does.
+    // A window is wanted: without one the game ends, saying why, rather than play on where
+    // nobody sees it (headless runs are asked for with --headless). --windowed or --fullscreen
+    // decides the mode for this run; without either the player's setting does.
     const bool whole =
         options.windowModeGiven ? options.fullscreen : settings::Get(settings::kFullScreen);
     FrontEnd window;
     if (!window.Open({whole ? WindowMode::Fullscreen : WindowMode::Windowed, 1280, 720, true})) {
-        engine::Log::Debug("running headless: the window cannot be opened");
-        return headless();
+        std::cerr << window.failure() << '\n';
+        if (window.failedOnADisplay())
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kAppName, window.failure().c_str(),
+                                     nullptr);
+        return app::kExitNoWindow;
     }
     // With --autoplay the built-in player acts between frames, as in a headless run; a
     // full-screen advert it closes with the advert's close button once that is offered.

@@ -7,6 +7,8 @@
 
 #include "desktop/advert_overlay.h"
 #include "platform/engine/application.h"
+#include "desktop/display.h"
+#include "desktop/game_icon.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_manager.h"
@@ -32,16 +34,44 @@ FrontEnd::FrontEnd()
 
 FrontEnd::~FrontEnd() { Close(); }
 
+bool FrontEnd::Fail(const FrontEndOptions& options, std::string why) {
+    failure_ = std::move(why);
+    failedOnADisplay_ = videoStarted_;
+    if (options.mode == WindowMode::Offscreen) engine::Log::Error(failure_);
+    Close();
+    return false;
+}
+
 bool FrontEnd::Open(const FrontEndOptions& options) {
     if (window_) return true;
-    if (options.mode == WindowMode::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    failure_.clear();
+    failedOnADisplay_ = false;
+    const bool visible = options.mode != WindowMode::Offscreen;
+    if (!visible) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    } else if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+        // Only the displays the environment names are tried, so that SDL cannot fall back to
+        // drawing nowhere; SDL_VIDEODRIVER picks any driver instead.
+        const std::string drivers = DriversForDisplays();
+        if (drivers.empty()) return Fail(options, NoWindowLine(""));
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    if (visible) GuardDisplayConnection();
+    // The name desktops show for the game's sound and in its window's group; the window's class
+    // is the desktop entry's name, so its window joins the entry's launcher.
+    SDL_SetHint(SDL_HINT_APP_NAME, kAppName);
+    setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 0);
     // Fingers are handled as fingers; no mouse events made up from them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        engine::Log::Error(std::string("desktop: no video (") + SDL_GetError() + ")");
-        return false;
+        const std::string error = SDL_GetError();
+        return Fail(options, visible ? NoWindowLine(error) : "desktop: no video (" + error + ")");
     }
     videoStarted_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (visible && driver && DrawsNowhere(driver) && !VideoDriverAskedFor(driver))
+        return Fail(options, NoWindowLine(std::string("SDL chose its ") + driver + " driver"));
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         engine::Log::Debug(std::string("desktop: no gamepad support: ") + SDL_GetError());
 
@@ -55,37 +85,34 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
     if (options.mode == WindowMode::Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Deer Hunt", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                options.width, options.height, flags);
-    if (!window_) {
-        engine::Log::Error(std::string("desktop: no window (") + SDL_GetError() + ")");
-        Close();
-        return false;
+    // What went wrong on a display that answered: the line names it.
+    const auto onDisplay = [&](const std::string& what) {
+        return visible ? WindowFailedLine(what) : "desktop: " + what;
+    };
+    if (!window_)
+        return Fail(options, onDisplay(std::string("no window (") + SDL_GetError() + ")"));
+    if (visible) {
+        SetWindowIcon(window_);
+        WatchDisplay(window_);
     }
     context_ = SDL_GL_CreateContext(window_);
-    if (!context_) {
-        engine::Log::Error(std::string("desktop: no OpenGL 3.3 core context (") + SDL_GetError() +
-                           ")");
-        Close();
-        return false;
-    }
+    if (!context_)
+        return Fail(options,
+                    onDisplay(std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")"));
     SDL_GL_MakeCurrent(window_, context_);
-    if (epoxy_gl_version() < 33) {
-        engine::Log::Error("desktop: OpenGL " + std::to_string(epoxy_gl_version()) +
-                           " is older than the 3.3 the game needs");
-        Close();
-        return false;
-    }
+    if (epoxy_gl_version() < 33)
+        return Fail(options, onDisplay("OpenGL " + std::to_string(epoxy_gl_version()) +
+                                       " is older than the 3.3 the game needs"));
     controls_.Attach(window_);
     if (options.mode != WindowMode::Offscreen && SDL_GL_SetSwapInterval(1) != 0)
         engine::Log::Debug("desktop: no vertical sync, frames are paced by the clock");
     UpdateSize();
-    if (!ui_->Init() || !scene_->Init()) {
-        Close();
-        return false;
-    }
+    if (!ui_->Init() || !scene_->Init())
+        return Fail(options, onDisplay("the game's shaders do not build (see the log)"));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    engine::Log::Debug(std::string("desktop: drawing with ") + (renderer ? renderer : "?") +
-                       " in a " + std::to_string(width_) + "x" + std::to_string(height_) +
-                       (options.mode == WindowMode::Offscreen ? " offscreen view" : " window"));
+    engine::Log::Info(std::string("desktop: drawing with ") + (renderer ? renderer : "?") +
+                      " in a " + std::to_string(width_) + "x" + std::to_string(height_) +
+                      (options.mode == WindowMode::Offscreen ? " offscreen view" : " window"));
     if (options.sound) audio_.Open();
     // A person at a window plays with the mouse and keyboard until fingers or a gamepad say
     // otherwise (an offscreen view has no one at it).
@@ -96,6 +123,17 @@ bool FrontEnd::Open(const FrontEndOptions& options) {
 
 void FrontEnd::Close() {
     audio_.Close();
+    if (DisplayLost()) {
+        // The connection is gone: whatever would free the context, the window or the video
+        // subsystem talks to a server that is no longer there, so they are left to the end of
+        // the process.
+        static_cast<void>(scene_.release());
+        static_cast<void>(ui_.release());
+        context_ = nullptr;
+        window_ = nullptr;
+        videoStarted_ = false;
+        return;
+    }
     if (context_) {
         // The GL objects go while their context is still current.
         SDL_GL_MakeCurrent(window_, context_);
@@ -113,6 +151,9 @@ void FrontEnd::Close() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
         videoStarted_ = false;
     }
+    // With nothing of SDL in use any more, SDL lets go of what it keeps for the whole process
+    // (its D-Bus connection, made even by a video start that failed).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 void FrontEnd::UpdateSize() {
@@ -226,31 +267,34 @@ int FrontEnd::Run(const std::function<bool()>& stopRequested) {
     std::int64_t frames = 0;
     for (;;) {
         if (stopRequested && stopRequested()) {
-            engine::Log::Debug("desktop: stopped after " + std::to_string(frames) + " frames");
+            engine::Log::Info("desktop: stopped after " + std::to_string(frames) + " frames");
             return 0;
         }
         if (PlayFrame() < 0) {
-            engine::Log::Debug("desktop: window closed after " + std::to_string(frames) +
-                               " frames");
+            if (DisplayLost()) break;
+            engine::Log::Info("desktop: window closed after " + std::to_string(frames) + " frames");
             return 0;
         }
+        if (DisplayLost()) break;
         // The menu's QUIT ends the game the same way.
         if (engine::Application::quitRequested()) {
-            engine::Log::Debug("desktop: the player quit after " + std::to_string(frames) +
-                               " frames");
+            engine::Log::Info("desktop: the player quit after " + std::to_string(frames) +
+                              " frames");
             return 0;
         }
         ++frames;
         if (!SceneManager::GetActiveScene().IsValid() && !SceneManager::LoadPending()) {
-            engine::Log::Debug("desktop: no scene left after " + std::to_string(frames) +
-                               " frames");
+            engine::Log::Info("desktop: no scene left after " + std::to_string(frames) + " frames");
             return 0;
         }
     }
+    // The display went away: the game ends as if its window had been closed.
+    engine::Log::Warn(DisplayLossLine());
+    return 0;
 }
 
 double FrontEnd::PlayFrame() {
-    if (!PumpEvents()) return -1;
+    if (!PumpEvents() || DisplayLost()) return -1;
     const auto now = Clock::now();
     const double frameMs =
         framed_ ? std::chrono::duration<double, std::milli>(now - lastFrame_).count() : 1000.0 / 60;

@@ -50,7 +50,10 @@ public:
     FrontEnd& operator=(const FrontEnd&) = delete;
 
     // Creates the window and its GL context and starts the drawing (and the sound when asked).
-    // False, with an error line saying why, when there is no display or no OpenGL 3.3.
+    // False when there is no display or no OpenGL 3.3; failure() then says why in one line
+    // for the player (and an offscreen view logs it as an error). A window refuses SDL's
+    // offscreen and dummy drivers unless SDL_VIDEODRIVER asks for them: a window nobody sees
+    // is no window.
     bool Open(const FrontEndOptions& options);
     void Close();
     bool open() const { return window_ != nullptr; }
@@ -80,6 +83,12 @@ public:
     // stepped, or -1 (nothing stepped) once the window has been closed.
     double PlayFrame();
 
+    // Why the last Open failed ("" after one that worked).
+    const std::string& failure() const { return failure_; }
+    // Whether the last failed Open got as far as a display that answered (where a message box
+    // can tell a player who started the game from a menu).
+    bool failedOnADisplay() const { return failedOnADisplay_; }
+
     int width() const { return width_; }
     int height() const { return height_; }
     SDL_Window* window() const { return window_; }
@@ -91,6 +100,7 @@ public:
 
 private:
     void UpdateSize();
+    bool Fail(const FrontEndOptions& options, std::string why);
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
@@ -106,6 +116,8 @@ private:
     bool videoStarted_ = false;
     std::chrono::steady_clock::time_point lastFrame_{};
     bool framed_ = false;  // PlayFrame has run once
+    std::string failure_;
+    bool failedOnADisplay_ = false;
 };
 
 // Why no window can be opened here ("" when DISPLAY or WAYLAND_DISPLAY is set).

@@ -1,14 +1,44 @@
 #include "desktop/png.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace desktop {
 namespace {
+
+// What a path that is not a regular file is, for the refusal; "" for a regular file or none.
+std::string NotARegularFile(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+    if (S_ISFIFO(st.st_mode)) return "a named pipe";
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISLNK(st.st_mode)) return "a symbolic link";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    return "not a regular file";
+}
+
+// Writes all of `bytes` to `fd`; false with errno set when it cannot.
+bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
@@ -203,12 +233,48 @@ bool WritePng(const std::string& path, const Picture& picture, std::string& erro
         error = "cannot encode an empty picture";
         return false;
     }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) {
-        error = "cannot write " + path;
+    // Only a regular file is replaced: opening a named pipe would wait for a reader for ever,
+    // and a device or a link would be written through.
+    const auto refuse = [&](const std::string& what) {
+        error = path + " is " + what + ", not a regular file; nothing was written";
+        return false;
+    };
+    if (const std::string what = NotARegularFile(path); !what.empty()) return refuse(what);
+
+    // The picture goes to a new file in the same folder and is renamed into place, so the
+    // target is never half written and is only ever a file of our own.
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder + "." + name + "." + std::to_string(random() % 1000000000u) + ".tmp";
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        error = "cannot write " + path + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    const bool written = WriteAll(fd, bytes);
+    const int writeErrno = errno;
+    if (close(fd) != 0 || !written) {
+        unlink(temp.c_str());
+        error = "cannot write " + path + " (" + std::strerror(written ? errno : writeErrno) + ")";
+        return false;
+    }
+    // Checked again: the target may have been made meanwhile.
+    if (const std::string what = NotARegularFile(path); !what.empty()) {
+        unlink(temp.c_str());
+        return refuse(what);
+    }
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        const int renameErrno = errno;
+        unlink(temp.c_str());
+        error = "cannot write " + path + " (" + std::strerror(renameErrno) + ")";
         return false;
     }
     return true;

@@ -28,7 +28,9 @@ std::vector<std::uint8_t> EncodePng(const Picture& picture);
 // understands.
 Picture DecodePng(const std::vector<std::uint8_t>& bytes, std::string& error);
 
-// Writes `picture` to `path`; false with `error` set when it cannot.
+// Writes `picture` to `path`: to a new file in its folder, renamed over `path` once complete.
+// A `path` that exists but is not a regular file (a named pipe, a folder, a device, a symbolic
+// link) is refused and left alone. False with `error` set when it cannot write.
 bool WritePng(const std::string& path, const Picture& picture, std::string& error);
 // Reads the PNG at `path`; an empty picture with `error` set when it cannot.
 Picture ReadPng(const std::string& path, std::string& error);

@@ -9,16 +9,16 @@
 #include <string>
 #include <tuple>
 
+#include "desktop/font_lookup.h"
+
 typedef struct _TTF_Font TTF_Font;
 
 namespace desktop {
 
-// Where the front end looks for its font (Debian's fonts-dejavu-core).
-inline constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 class TextCache {
 public:
-    explicit TextCache(std::string fontPath = kFontPath);
+    // Texts in the font at `fontPath`; by default DejaVu Sans as fontconfig finds it.
+    explicit TextCache(std::string fontPath = TextFontFile());
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;

@@ -177,6 +177,9 @@ TEST_F(BinaryTest, HelpAndVersionPrintAndExitZero) {
     EXPECT_EQ(h.status, 0);
     EXPECT_EQ(h.out.rfind("Usage: deerhunt", 0), 0u) << h.out;
     EXPECT_EQ(h.err, "");
+    // The short forms print the same.
+    EXPECT_EQ(Run({"-V"}).out, v.out);
+    EXPECT_EQ(Run({"-h"}).out, h.out);
 }
 
 TEST_F(BinaryTest, BadCommandLinesExitTwoWithOneLine) {
@@ -218,6 +221,11 @@ TEST_F(BinaryTest, SecondsRunsHeadlessAndExitsZero) {
     EXPECT_NE(fast.err.find("headless: ran 2500 frames at 1000 fps"), std::string::npos)
         << fast.err;
     EXPECT_EQ(fast.err.find("running headless"), std::string::npos) << "asked for headless";
+
+    // A time too short for a frame still runs one.
+    Result tiny = Run({"--seconds", "1e-11", "--save-dir", saveDir});
+    EXPECT_EQ(tiny.status, 0) << tiny.err;
+    EXPECT_NE(tiny.err.find("headless: ran 1 frames at 60 fps"), std::string::npos) << tiny.err;
 }
 
 TEST_F(BinaryTest, SigtermEndsAnEndlessRunCleanly) {

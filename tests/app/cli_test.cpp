@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -129,7 +130,18 @@ TEST(CommandLine, RejectsWithOneLineAndStatusTwo) {
         {"unknown option with value",
          {"--bogus=1"},
          "deerhunt: unknown option '--bogus' (try --help)"},
-        {"single dash", {"-h"}, "deerhunt: unexpected argument '-h' (try --help)"},
+        {"unknown short option", {"-x"}, "deerhunt: unknown option '-x' (try --help)"},
+        {"short options do not join", {"-vV"}, "deerhunt: unexpected argument '-vV' (try --help)"},
+        {"single dash", {"-"}, "deerhunt: unexpected argument '-' (try --help)"},
+        {"bad log level",
+         {"--log-level", "loud"},
+         "deerhunt: --log-level needs error, warn, info or debug, got 'loud'"},
+        {"log level in capitals",
+         {"--log-level=DEBUG"},
+         "deerhunt: --log-level needs error, warn, info or debug, got 'DEBUG'"},
+        {"a complaint escapes what it quotes",
+         {"--fps", "\x1b[2J"},
+         "deerhunt: --fps needs a whole number from 1 to 1000, got '\\x1b[2J'"},
         {"positional word", {"play"}, "deerhunt: unexpected argument 'play' (try --help)"},
         {"flag given a value", {"--headless=yes"}, "deerhunt: --headless takes no value"},
         {"seconds with script",
@@ -150,10 +162,43 @@ TEST(CommandLine, RejectsWithOneLineAndStatusTwo) {
     }
 }
 
+TEST(CommandLine, ShortFormsAndLogLevels) {
+    using engine::LogStream;
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        bool help = false, version = false;
+        std::optional<LogStream> level;
+    };
+    const std::vector<Case> cases = {
+        {"no level given: the terminal decides", {}, false, false, std::nullopt},
+        {"-h is --help", {"-h", "--bogus"}, true, false, std::nullopt},
+        {"-V is --version", {"-V"}, false, true, std::nullopt},
+        {"-v is debug", {"-v"}, false, false, LogStream::Debug},
+        {"--verbose too", {"--verbose"}, false, false, LogStream::Debug},
+        {"error", {"--log-level", "error"}, false, false, LogStream::Error},
+        {"warn", {"--log-level=warn"}, false, false, LogStream::Warn},
+        {"info", {"--log-level", "info"}, false, false, LogStream::Info},
+        {"debug", {"--log-level", "debug"}, false, false, LogStream::Debug},
+        {"the later one wins", {"-v", "--log-level", "warn"}, false, false, LogStream::Warn},
+        {"and the other way", {"--log-level=error", "-v"}, false, false, LogStream::Debug},
+    };
+    for (const Case& c : cases) {
+        auto result = ParseCommandLine(c.args);
+        ASSERT_TRUE(std::holds_alternative<Options>(result))
+            << c.name << ": " << std::get<CliError>(result).message;
+        const Options& got = std::get<Options>(result);
+        EXPECT_EQ(got.help, c.help) << c.name;
+        EXPECT_EQ(got.version, c.version) << c.name;
+        EXPECT_EQ(got.logLevel, c.level) << c.name;
+    }
+}
+
 TEST(CommandLine, UsageNamesEveryOptionAndTheHeadlessDefault) {
     const std::string usage = app::Usage();
-    for (const char* word : {"--help", "--version", "--headless", "--seed", "--fps", "--save-dir",
-                             "--seconds", "--script", "runs headless"})
+    for (const char* word : {"-h, --help", "-V, --version", "-v, --verbose", "--log-level LEVEL",
+                             "--headless", "--seed", "--fps", "--save-dir", "--seconds", "--script",
+                             "runs headless", "4  a window was asked for"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
@@ -79,7 +81,8 @@ TEST_F(HeadlessTest, SecondsRunThatManyFramesOfOneOverFps) {
         int frames;
     };
     for (const C& c : {C{"1 s at 60", 60, 1.0, 60}, C{"2 s at 30", 30, 2.0, 60},
-                       C{"0.25 s at 1000", 1000, 0.25, 250}, C{"part frame", 10, 0.05, 1}}) {
+                       C{"0.25 s at 1000", 1000, 0.25, 250}, C{"part frame", 10, 0.05, 1},
+                       C{"a time that rounds to no frame still runs one", 60, 1e-11, 1}}) {
         TearDown();
         SetUp();
         EXPECT_EQ(app::RunHeadless({c.fps, c.seconds, {}}), 0) << c.name;
@@ -195,6 +198,40 @@ TEST_F(HeadlessTest, StartUpHoldsTheSaveFolderUntilShutDown) {
     EXPECT_FALSE(Log::Contains("progress store:", mark)) << "the store was not opened";
     EXPECT_TRUE(SceneManager::BuildList().empty()) << "the game was not installed";
     after.Release();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A process that calls exit() while the game runs (Xlib giving up on a display that went away,
+// say) still shuts the game down before static clean-up: its scenes and the advert controller
+// go while the advert networks they talk to are still there, and the save is closed complete.
+TEST_F(HeadlessTest, ExitWhileTheGameRunsShutsItDownBeforeStaticCleanUp) {
+    const std::string dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        app::Options options;
+        options.saveDir = dir;
+        app::StartUp(options);
+        Log::SetEcho(false);
+        SceneManager::LoadScene(0);  // the intro, with the advert controller
+        Engine::ApplySceneLoadNow();
+        for (int i = 0; i < 120; ++i) Engine::Step(1.0f / 60);
+        progress::Prefs::SetInt("kept", 7);
+        std::exit(5);
+    }
+    int raw = 0;
+    ASSERT_EQ(waitpid(child, &raw, 0), child);
+    ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw);
+    EXPECT_EQ(WEXITSTATUS(raw), 5);
+    EXPECT_TRUE(progress::SaveLock::Acquire(dir).held()) << "the folder was let go";
+    progress::Prefs::Use(progress::SqliteStore::Open(dir));
+    EXPECT_EQ(progress::Prefs::GetInt("kept"), 7);
+    progress::Prefs::Use(nullptr);
     std::filesystem::remove_all(dir);
 }
 

@@ -38,9 +38,11 @@ protected:
     int Run(const std::vector<std::string>& extra) {
         // Mesa's EGL keeps 128 bytes after its context is torn down (a bare SDL program shows
         // the same), so the sanitizer build's leak check is left to the in-process tests.
-        std::string command = std::string("SDL_AUDIODRIVER=dummy LSAN_OPTIONS=detect_leaks=0 '") +
-                              DEERHUNT_BINARY + "' --script '" + (dir / "run.scenario").string() +
-                              "' --save-dir '" + (dir / "save").string() + "'";
+        // A run that hangs is killed after two minutes and fails its test.
+        std::string command =
+            std::string("SDL_AUDIODRIVER=dummy LSAN_OPTIONS=detect_leaks=0 timeout -s KILL 120 '") +
+            DEERHUNT_BINARY + "' --script '" + (dir / "run.scenario").string() + "' --save-dir '" +
+            (dir / "save").string() + "'";
         for (const std::string& word : extra) command += " '" + word + "'";
         command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
         const int raw = std::system(command.c_str());

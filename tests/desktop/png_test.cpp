@@ -3,9 +3,16 @@
 #include "desktop/png.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 
 namespace {
 
@@ -173,6 +180,89 @@ TEST(PngTest, FilesAreWrittenAndReadAndMissingOnesReported) {
     EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
     EXPECT_FALSE(desktop::WritePng("/nonexistent-folder/x.png", Gradient(1, 1), error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+// WritePng in a child process that is given `seconds` to finish: its result and error, or
+// nullopt when it was still writing (blocked) and was stopped.
+std::optional<std::pair<bool, std::string>> WriteWithin(const std::string& path, unsigned seconds) {
+    int fds[2];
+    if (pipe(fds) != 0) return std::nullopt;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        alarm(seconds);
+        std::string error;
+        const bool ok = desktop::WritePng(path, Gradient(4, 4), error);
+        const std::string answer = (ok ? "1" : "0") + error;
+        const ssize_t sent = write(fds[1], answer.data(), answer.size());
+        _exit(sent == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string answer;
+    char buf[512];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        answer.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0 || answer.empty()) return std::nullopt;
+    return std::pair{answer[0] == '1', answer.substr(1)};
+}
+
+std::string Contents(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A shot replaces only a regular file (or makes a new one): the picture goes to a new file in
+// the target's folder, renamed over the target once complete. A named pipe never blocks the
+// run, and nothing is written through a link or into a device.
+TEST(PngTest, OnlyARegularFileOrNoneIsReplaced) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "deerhunt-png-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    std::ofstream(dir / "old.png") << "an older shot";
+    ASSERT_EQ(mkfifo((dir / "pipe.png").c_str(), 0644), 0);
+    fs::create_directory(dir / "folder.png");
+    std::ofstream(dir / "kept.txt") << "keep me";
+    fs::create_symlink(dir / "kept.txt", dir / "link.png");
+    struct Case {
+        const char* name;
+        fs::path path;
+        bool written;
+        std::string error;
+    };
+    const auto refused = [](const fs::path& p, const char* what) {
+        return p.string() + " is " + what + ", not a regular file; nothing was written";
+    };
+    const std::vector<Case> cases = {
+        {"a new file", dir / "new.png", true, ""},
+        {"an older shot", dir / "old.png", true, ""},
+        {"a named pipe", dir / "pipe.png", false, refused(dir / "pipe.png", "a named pipe")},
+        {"a folder", dir / "folder.png", false, refused(dir / "folder.png", "a folder")},
+        {"a symbolic link", dir / "link.png", false, refused(dir / "link.png", "a symbolic link")},
+        {"a device", "/dev/null", false, refused("/dev/null", "a device")},
+    };
+    for (const Case& c : cases) {
+        const auto result = WriteWithin(c.path.string(), 10);
+        ASSERT_TRUE(result.has_value()) << c.name << ": the write blocked";
+        EXPECT_EQ(result->first, c.written) << c.name;
+        EXPECT_EQ(result->second, c.error) << c.name;
+        if (c.written) {
+            std::string error;
+            EXPECT_EQ(desktop::ReadPng(c.path.string(), error).rgba, Gradient(4, 4).rgba)
+                << c.name << ": " << error;
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe.png")) << "the pipe is left alone";
+    EXPECT_EQ(Contents(dir / "kept.txt"), "keep me") << "nothing went through the link";
+    EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path() << " was left";
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // are decoded and their pixels show the results screen's buttons with their captions and the
 // loading bar filling up.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,11 +104,31 @@ TEST_F(ScreenshotTest, AShotThatCannotBeTakenFailsTheRun) {
         {"into a missing folder",
          {"--screenshot-at", "1", Path("missing/shot.png")},
          "desktop: screenshot at 1 s not written: cannot write"},
+        {"into a named pipe",
+         {"--screenshot-at", "1", Path("pipe.png")},
+         "desktop: screenshot at 1 s not written: "},
     };
+    ASSERT_EQ(mkfifo(Path("pipe.png").c_str(), 0644), 0);
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.args), 1) << c.name;
         EXPECT_NE(err.find(c.log), std::string::npos) << c.name << ": " << err;
     }
+    EXPECT_NE(err.find(Path("pipe.png") + " is a named pipe, not a regular file"),
+              std::string::npos)
+        << err;
+}
+
+// A file name is outside text: a line break in it cannot forge a log line.
+TEST_F(ScreenshotTest, AFileNameCannotForgeALogLine) {
+    const std::string name = "shot\n[error] forged\x1b[2J.png";
+    ASSERT_EQ(Run({"--screenshot-at", "1", Path(name)}), 0) << err;
+    EXPECT_TRUE(std::filesystem::exists(Path(name)));
+    EXPECT_NE(err.find("desktop: screenshot at 1 s written to " + Path("shot") +
+                       "\\x0a[error] forged\\x1b[2J.png\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("\n[error] forged"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
 }
 
 }  // namespace

@@ -58,8 +58,12 @@ TEST_F(RateUsTest, TheRewardPanelFollowsTheDocument) {
     };
     const std::vector<Case> cases = {
         {"true", "/switch", "true", true, "true"},
+        // The body's control characters reach the log escaped, so a line break, a terminal
+        // escape, a bell or a carriage return cannot forge a line or drive the terminal.
         {"true inside a longer text", "/switch", "offer: {\"on\": true}\n", true,
-         "offer: {\"on\": true}\n"},
+         "offer: {\"on\": true}\\x0a"},
+        {"control characters and a forged line", "/switch", "\x1b[2J\x07ok\r\n[error] forged: true",
+         true, "\\x1b[2J\\x07ok\\x0d\\x0a[error] forged: true"},
         {"false", "/switch", "false", false, "false"},
         {"capitals", "/switch", "TRUE", false, "TRUE"},
         {"empty body", "/switch", "", false, ""},
@@ -83,6 +87,9 @@ TEST_F(RateUsTest, TheRewardPanelFollowsTheDocument) {
         EXPECT_EQ(reward->RateUsForGun->activeSelf(), c.on) << c.name;
         EXPECT_FALSE(rateUsToGetRidAds::canDownload) << c.name;
         EXPECT_TRUE(LoggedLine(forty + c.logged)) << c.name;
+        for (const engine::LogLine& line : engine::Log::Lines())
+            EXPECT_EQ(line.text.find_first_of("\x1b\x07\r\n"), std::string::npos)
+                << c.name << ": " << line.text;
         EXPECT_EQ(engine::Screen::sleepTimeout, engine::Screen::NeverSleep) << c.name;
     }
 }

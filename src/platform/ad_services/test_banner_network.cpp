@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/ad_services/call_log.h"
 #include "platform/ad_services/event_queue.h"
 #include "platform/ad_services/test_network.h"
 #include "platform/engine/log.h"
@@ -27,16 +28,16 @@ struct BannerCore {
     std::vector<std::function<void()>> initCallbacks;
     // Loads asked for before initialisation completed; they start when it does.
     std::vector<std::function<void()>> deferredLoads;
-    std::vector<std::string> calls;
+    CallLog calls;
     std::vector<std::weak_ptr<TestBannerView>> banners;
     int bannerRequests = 0;
     int interstitialRequests = 0;
     std::optional<ShownAdvert> current;
     std::weak_ptr<TestInterstitial> shownInterstitial;
     std::uint64_t showId = 0;
-    std::vector<std::string> shown;
+    CallLog shown;
 
-    void Record(std::string call) { calls.push_back(std::move(call)); }
+    void Record(std::string call) { calls.Add(std::move(call)); }
     double Delay(double seconds, const char* what) { return CheckedDelay(seconds, what); }
 
     void CompleteInit() {
@@ -305,7 +306,7 @@ void BannerCore::ShowInterstitial(const std::shared_ptr<TestInterstitial>& inter
     current = ShownAdvert{"interstitial", interstitial->unitId(), queue.now()};
     shownInterstitial = interstitial;
     const std::uint64_t id = ++showId;
-    shown.push_back(name);
+    shown.Add(name);
     engine::Log::Debug("advert shown: " + name);
     if (script.autoClose)
         queue.Schedule(Delay(script.autoCloseAfter, "auto-close time"), [this, id] { Close(id); });
@@ -396,12 +397,12 @@ bool TestBannerNetwork::CloseShown() {
     return true;
 }
 
-std::vector<std::string> TestBannerNetwork::Calls() const { return core_->calls; }
-void TestBannerNetwork::ClearCalls() { core_->calls.clear(); }
+std::vector<std::string> TestBannerNetwork::Calls() const { return core_->calls.Kept(); }
+void TestBannerNetwork::ClearCalls() { core_->calls.Clear(); }
 bool TestBannerNetwork::showing() const { return core_->current.has_value(); }
 std::optional<ShownAdvert> TestBannerNetwork::current() const { return core_->current; }
-std::vector<std::string> TestBannerNetwork::shownAdverts() const { return core_->shown; }
-int TestBannerNetwork::shownCount() const { return static_cast<int>(core_->shown.size()); }
+std::vector<std::string> TestBannerNetwork::shownAdverts() const { return core_->shown.Kept(); }
+int TestBannerNetwork::shownCount() const { return static_cast<int>(core_->shown.total()); }
 
 std::vector<std::shared_ptr<const BannerView>> TestBannerNetwork::Banners() const {
     std::vector<std::shared_ptr<const BannerView>> live;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ad_services/ad_services.h"
+#include "platform/ad_services/call_log.h"
 
 namespace ads {
 
@@ -100,16 +101,19 @@ public:
     // Closes the shown interstitial on the next Tick; false when none is showing.
     bool CloseShown();
 
-    // Every call made to the network and its handles, in order, e.g. "init banner",
+    // The calls made to the network and its handles, in order, e.g. "init banner",
     // "create banner <unit> 320x50 bottom", "load banner <unit>", "hide banner <unit>",
     // "show banner <unit>", "destroy banner <unit>", "create interstitial <unit>",
-    // "load interstitial <unit>", "show interstitial <unit>".
+    // "load interstitial <unit>", "show interstitial <unit>": the last kKeptCalls of them, so a
+    // long session does not grow without bound.
+    static constexpr std::size_t kKeptCalls = detail::CallLog::kKept;
     std::vector<std::string> Calls() const;
     void ClearCalls();
 
     bool showing() const;
     std::optional<ShownAdvert> current() const;
-    // Interstitials actually shown, in order, as "interstitial <unit>".
+    // Interstitials actually shown, in order, as "interstitial <unit>" (the last kKeptCalls);
+    // shownCount counts them all.
     std::vector<std::string> shownAdverts() const;
     int shownCount() const;
     // Banner views still alive and not destroyed, in creation order (for drawing them).
@@ -149,14 +153,17 @@ public:
     bool CloseShown();
     bool CloseShown(ShowResult result);
 
-    // Every call made to the network, in order, e.g. "video init <gameId> test=false",
-    // "video show <placement>", "video banner <placement>", "video hide banner".
+    // The calls made to the network, in order, e.g. "video init <gameId> test=false",
+    // "video show <placement>", "video banner <placement>", "video hide banner": the last
+    // kKeptCalls of them.
+    static constexpr std::size_t kKeptCalls = detail::CallLog::kKept;
     std::vector<std::string> Calls() const;
     void ClearCalls();
 
     bool showing() const;
     std::optional<ShownAdvert> current() const;
-    // Videos actually shown, in order, as "video <placement>".
+    // Videos actually shown, in order, as "video <placement>" (the last kKeptCalls); shownCount
+    // counts them all.
     std::vector<std::string> shownAdverts() const;
     int shownCount() const;
     bool bannerShowing() const;

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/ad_services/call_log.h"
 #include "platform/ad_services/event_queue.h"
 #include "platform/ad_services/test_network.h"
 #include "platform/engine/log.h"
@@ -27,14 +28,14 @@ struct VideoCore {
     bool testMode = false;
     std::vector<VideoListener*> listeners;
     std::map<std::string, Placement> placements;
-    std::vector<std::string> calls;
+    CallLog calls;
     std::optional<ShownAdvert> current;
     std::uint64_t showId = 0;
-    std::vector<std::string> shown;
+    CallLog shown;
     bool bannerShowing = false;
     std::string bannerPlacement;
 
-    void Record(std::string call) { calls.push_back(std::move(call)); }
+    void Record(std::string call) { calls.Add(std::move(call)); }
 
     // Calls `deliver` on every listener registered now, skipping any removed meanwhile (a
     // listener may remove itself or another from inside its callback).
@@ -191,7 +192,7 @@ void TestVideoNetwork::Show(const std::string& placement) {
     it->second.ready = false;
     core.current = ShownAdvert{"video", placement, core.queue.now()};
     const std::uint64_t id = ++core.showId;
-    core.shown.push_back("video " + placement);
+    core.shown.Add("video " + placement);
     engine::Log::Debug("advert shown: video " + placement);
     core.queue.Schedule(
         0, [&core, placement] { core.Emit([&](VideoListener& l) { l.OnVideoStart(placement); }); });
@@ -242,12 +243,12 @@ bool TestVideoNetwork::CloseShown(ShowResult result) {
     return true;
 }
 
-std::vector<std::string> TestVideoNetwork::Calls() const { return core_->calls; }
-void TestVideoNetwork::ClearCalls() { core_->calls.clear(); }
+std::vector<std::string> TestVideoNetwork::Calls() const { return core_->calls.Kept(); }
+void TestVideoNetwork::ClearCalls() { core_->calls.Clear(); }
 bool TestVideoNetwork::showing() const { return core_->current.has_value(); }
 std::optional<ShownAdvert> TestVideoNetwork::current() const { return core_->current; }
-std::vector<std::string> TestVideoNetwork::shownAdverts() const { return core_->shown; }
-int TestVideoNetwork::shownCount() const { return static_cast<int>(core_->shown.size()); }
+std::vector<std::string> TestVideoNetwork::shownAdverts() const { return core_->shown.Kept(); }
+int TestVideoNetwork::shownCount() const { return static_cast<int>(core_->shown.total()); }
 bool TestVideoNetwork::bannerShowing() const { return core_->bannerShowing; }
 const std::string& TestVideoNetwork::bannerPlacement() const { return core_->bannerPlacement; }
 AdPosition TestVideoNetwork::bannerPosition() const { return core_->script.bannerPosition; }

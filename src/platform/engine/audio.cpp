@@ -9,15 +9,21 @@
 namespace engine {
 namespace {
 
-// Plenty for any test or scenario; a long session drops its oldest tenth past this.
-constexpr std::size_t kMaxRecords = 100000;
-
 struct AudioState {
-    std::vector<PlayRecord> played;
+    std::deque<PlayRecord> played;
+    std::size_t dropped = 0;  // plays recorded since Clear that are no longer kept
+    std::size_t kept = Audio::kDefaultKeptPlays;
     std::function<void(const PlayRecord&)> sink;
     float master = 1;
     float effects = 1;
 };
+
+void Trim(AudioState& s) {
+    while (s.played.size() > s.kept) {
+        s.played.pop_front();
+        ++s.dropped;
+    }
+}
 
 AudioState& State() {
     static AudioState state;
@@ -111,9 +117,22 @@ void AudioSource::OnDisable() { Stop(); }
 
 // ---- Audio ----
 
-const std::vector<PlayRecord>& Audio::Played() { return State().played; }
+const std::deque<PlayRecord>& Audio::Played() { return State().played; }
 
-void Audio::Clear() { State().played.clear(); }
+std::size_t Audio::Count() { return State().dropped + State().played.size(); }
+
+void Audio::Clear() {
+    State().played.clear();
+    State().dropped = 0;
+}
+
+void Audio::SetKeptPlays(std::size_t count) {
+    AudioState& s = State();
+    s.kept = std::max<std::size_t>(count, 1);
+    Trim(s);
+}
+
+std::size_t Audio::KeptPlays() { return State().kept; }
 
 int Audio::CountPlayed(std::string_view clip) {
     const auto& p = State().played;
@@ -137,10 +156,8 @@ float Audio::effectsVolume() { return State().effects; }
 void Audio::Record(PlayRecord record) {
     AudioState& s = State();
     Log::Debug("play sound: " + record.clip + " on " + record.object);
-    if (s.played.size() >= kMaxRecords)
-        s.played.erase(s.played.begin(),
-                       s.played.begin() + static_cast<std::ptrdiff_t>(kMaxRecords / 10));
     s.played.push_back(record);
+    Trim(s);
     // A copy of the sink: it may replace itself or clear the records.
     if (auto sink = s.sink) sink(record);
 }

@@ -4,7 +4,9 @@
 // Sound runs on unscaled real time, as it does on a device: a paused game (time scale 0) does not
 // freeze a clip that is playing, and slow motion does not stretch it. A source's pitch does change
 // how long a clip takes (pitch 2 plays it in half the time).
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,11 +83,19 @@ struct PlayRecord {
 
 class Audio {
 public:
-    // The plays recorded since the last Clear, oldest first. The oldest records are dropped once
-    // there are very many, so a long session does not grow without bound.
-    static const std::vector<PlayRecord>& Played();
+    static constexpr std::size_t kDefaultKeptPlays = 10000;
+
+    // The last KeptPlays() plays recorded since the last Clear, oldest first: a ring, as the
+    // log keeps its lines, so a long session does not grow without bound.
+    static const std::deque<PlayRecord>& Played();
+    // Plays recorded since the last Clear, the dropped ones included.
+    static std::size_t Count();
     static void Clear();
+    // Kept plays of `clip`.
     static int CountPlayed(std::string_view clip);
+    // How many plays stay in memory (at least 1); older ones are dropped first.
+    static void SetKeptPlays(std::size_t count);
+    static std::size_t KeptPlays();
     // Also hands every play to `sink` (the desktop mixer); an empty function removes it.
     static void SetOutput(std::function<void(const PlayRecord&)> sink);
     // The player's mix, each 0..1 (clamped; NaN reads as 0): the master volume scales every

@@ -150,7 +150,11 @@ private:
             case CURLE_COULDNT_RESOLVE_HOST:
                 return "could not resolve host";
             case CURLE_UNSUPPORTED_PROTOCOL:
+                // curl reads an answer without an HTTP status line as HTTP/0.9, which it refuses.
+                if (std::strstr(request.curlError_, "HTTP/0.9")) return "the answer is not HTTP";
                 return "unsupported scheme";
+            case CURLE_WEIRD_SERVER_REPLY:
+                return "the answer is not well-formed HTTP";
             case CURLE_TOO_MANY_REDIRECTS:
                 return "too many redirects";
             default:

@@ -565,6 +565,32 @@ TEST_F(BannerNetworkTest, RecordsEveryCall) {
     EXPECT_TRUE(network.Calls().empty());
 }
 
+// A long session's calls and adverts are kept as a ring, as the log keeps its lines: the latest
+// kKeptCalls of them, while shownCount goes on counting.
+TEST_F(BannerNetworkTest, ALongSessionKeepsOnlyTheLatestCallsAndAdverts) {
+    TestBannerScript script;
+    script.loadDelay = 0;
+    script.autoCloseAfter = 0;
+    auto network = Started(script);
+    const std::size_t kept = TestBannerNetwork::kKeptCalls;
+    const int shows = static_cast<int>(kept) + 200;
+    for (int i = 0; i < shows; ++i) {
+        auto interstitial = network->CreateInterstitial("unit-" + std::to_string(i));
+        interstitial->LoadAd();
+        network->Tick(0);
+        interstitial->Show();
+        network->Tick(0);
+    }
+    const std::vector<std::string> calls = network->Calls();
+    ASSERT_EQ(calls.size(), kept);
+    EXPECT_EQ(calls.back(), "show interstitial unit-" + std::to_string(shows - 1));
+    const std::vector<std::string> adverts = network->shownAdverts();
+    ASSERT_EQ(adverts.size(), kept);
+    EXPECT_EQ(adverts.front(), "interstitial unit-" + std::to_string(shows - kept));
+    EXPECT_EQ(adverts.back(), "interstitial unit-" + std::to_string(shows - 1));
+    EXPECT_EQ(network->shownCount(), shows);
+}
+
 TEST_F(BannerNetworkTest, BannersListsTheViewsStillOnTheNetwork) {
     auto network = Started();
     auto kept = network->CreateBanner("kept", AdSize::Banner(), AdPosition::Bottom);

@@ -368,6 +368,26 @@ TEST_F(VideoNetworkTest, AnEarlierVideosAutoCloseDoesNotEndTheNextOne) {
     EXPECT_EQ(recorder.Take(), (Lines{"finish video finished"}));
 }
 
+// The call log is a ring of the latest kKeptCalls calls; shown videos count on past it.
+TEST_F(VideoNetworkTest, ALongSessionKeepsOnlyTheLatestCallsAndVideos) {
+    TestVideoScript script = OnePlacement();
+    script.loadDelay = 0;
+    script.autoCloseAfter = 0;
+    auto network = Ready(script);
+    const std::size_t kept = TestVideoNetwork::kKeptCalls;
+    const int shows = static_cast<int>(kept) + 100;
+    for (int i = 0; i < shows; ++i) {
+        network->Show("video");
+        Advance(*network, 0);
+        Advance(*network, 0);
+    }
+    const std::vector<std::string> calls = network->Calls();
+    ASSERT_EQ(calls.size(), kept);
+    EXPECT_EQ(calls.back(), "video show video");
+    EXPECT_EQ(network->shownAdverts().size(), kept);
+    EXPECT_EQ(network->shownCount(), shows);
+}
+
 TEST_F(VideoNetworkTest, BannerShowsOnlyOnceInitialisedAtTheDefaultPosition) {
     for (AdPosition position : {AdPosition::Bottom, AdPosition::Top}) {
         const std::string name = "default position " + ToString(position);

@@ -243,6 +243,29 @@ TEST_F(AudioTest, RecordsNameTheirSourceLoopAndPitchAndSayWhenItIsPaused) {
     EXPECT_EQ(kept.source.get(), nullptr) << "the record does not keep a destroyed source";
 }
 
+// A long session keeps only the latest plays, a ring as the log's, and counts them all.
+TEST_F(AudioTest, ALongSessionKeepsOnlyTheLatestPlays) {
+    const auto clip = MakeClip("step", 0.1f);
+    const std::size_t kept = Audio::kDefaultKeptPlays;
+    const std::size_t plays = 3 * kept + 7;
+    for (std::size_t i = 0; i < plays; ++i) source->PlayOneShot(clip, i == plays - 1 ? 0.5f : 1);
+    EXPECT_EQ(Audio::Played().size(), kept);
+    EXPECT_EQ(Audio::Count(), plays);
+    EXPECT_FLOAT_EQ(Audio::Played().back().volume, 0.5f) << "the newest is kept";
+    EXPECT_EQ(Audio::CountPlayed("step"), static_cast<int>(kept));
+
+    Audio::SetKeptPlays(2);
+    source->PlayOneShot(MakeClip("last", 0.1f));
+    ASSERT_EQ(Audio::Played().size(), 2u);
+    EXPECT_EQ(Audio::Played()[0].clip, "step");
+    EXPECT_EQ(Audio::Played()[1].clip, "last");
+    Audio::SetKeptPlays(0);
+    EXPECT_EQ(Audio::KeptPlays(), 1u) << "at least one play is kept";
+    Audio::SetKeptPlays(kept);
+    Audio::Clear();
+    EXPECT_EQ(Audio::Count(), 0u);
+}
+
 TEST_F(AudioTest, BadClipLengthBecomesZero) {
     auto clip = MakeClip("broken", -3);
     EXPECT_EQ(clip->length, 0);

@@ -2,7 +2,12 @@
 #include "platform/engine/log.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,8 +89,89 @@ TEST(PrintableTest, EscapesControlCharactersOnly) {
         {"tab", "a\tb", "a\\x09b"},
         {"bytes of UTF-8 stay", "Hirsch \xc3\xa4", "Hirsch \xc3\xa4"},
         {"backslash stays", "a\\b", "a\\b"},
+        {"three- and four-byte letters stay", "\xe2\x82\xac \xf0\x9f\xa6\x8c",
+         "\xe2\x82\xac \xf0\x9f\xa6\x8c"},
+        // U+009B is CSI to a terminal, like ESC [; written as UTF-8 or as its lone byte.
+        {"C1 control as UTF-8",
+         "a\xc2\x9b"
+         "2Jb",
+         "a\\xc2\\x9b2Jb"},
+        {"C1 control as a lone byte",
+         "a\x9b"
+         "2J",
+         "a\\x9b2J"},
+        {"no-break space is a letter",
+         "a\xc2\xa0"
+         "b",
+         "a\xc2\xa0"
+         "b"},
+        {"a lone Latin-1 letter stays", "Hirsch \xe4", "Hirsch \xe4"},
+        {"a cut sequence at the end", "a\xe2\x82", "a\xe2\\x82"},
+        {"already printable text stays as it is", "a\\x0a[error] b", "a\\x0a[error] b"},
     };
     for (const Case& c : cases) EXPECT_EQ(engine::Printable(c.text), c.printable) << c.name;
+}
+
+// Whatever a component hands the log, the kept line, the terminal and the log file get it with
+// its control characters escaped: one line each, none forged.
+TEST_F(LogTest, EveryLineIsEscapedWhereverItGoes) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("deerhunt-log-" + std::to_string(getpid()));
+    Log::SetFile(file.string());
+    std::ostringstream terminal;
+    std::streambuf* old = std::cerr.rdbuf(terminal.rdbuf());
+    Log::SetEcho(true);
+    Log::Debug("body: ok\n[error] forged\x1b[2J\x07\r");
+    constexpr char kName[] = "shot written to a\nb.png\0";
+    Log::Error(std::string(kName, sizeof kName - 1));
+    Log::SetEcho(false);
+    std::cerr.rdbuf(old);
+    Log::SetFile("");
+
+    const std::string first = "body: ok\\x0a[error] forged\\x1b[2J\\x07\\x0d";
+    const std::string second = "shot written to a\\x0ab.png\\x00";
+    ASSERT_EQ(Log::Lines().size(), 2u);
+    EXPECT_EQ(Log::Lines()[0].text, first);
+    EXPECT_EQ(Log::Lines()[1].text, second);
+    const std::string lines = "[debug] " + first + "\n[error] " + second + "\n";
+    EXPECT_EQ(terminal.str(), lines);
+    std::ifstream in(file);
+    std::stringstream written;
+    written << in.rdbuf();
+    EXPECT_EQ(written.str(), lines);
+    std::filesystem::remove(file);
+}
+
+// The echo level picks what reaches the terminal; the kept lines and the file hold them all.
+TEST_F(LogTest, TheEchoLevelFiltersTheTerminalOnly) {
+    using engine::LogStream;
+    struct Case {
+        LogStream level;
+        const char* echoed;
+    };
+    for (const Case& c :
+         {Case{LogStream::Debug, "[debug] d\n[info] i\n[warn] w\n[error] e\n"},
+          Case{LogStream::Info, "[info] i\n[warn] w\n[error] e\n"},
+          Case{LogStream::Warn, "[warn] w\n[error] e\n"}, Case{LogStream::Error, "[error] e\n"}}) {
+        Log::Clear();
+        Log::SetEchoLevel(c.level);
+        std::ostringstream terminal;
+        std::streambuf* old = std::cerr.rdbuf(terminal.rdbuf());
+        Log::SetEcho(true);
+        Log::Debug("d");
+        Log::Info("i");
+        Log::Warn("w");
+        Log::Error("e");
+        Log::SetEcho(false);
+        std::cerr.rdbuf(old);
+        EXPECT_EQ(terminal.str(), c.echoed) << engine::LevelName(c.level);
+        EXPECT_EQ(Log::Lines().size(), 4u) << engine::LevelName(c.level);
+        EXPECT_TRUE(Log::Contains("d")) << engine::LevelName(c.level);
+    }
+    Log::SetEchoLevel(LogStream::Debug);
+    for (LogStream s : {LogStream::Debug, LogStream::Info, LogStream::Warn, LogStream::Error})
+        EXPECT_EQ(engine::LevelNamed(engine::LevelName(s)), s);
+    EXPECT_EQ(engine::LevelNamed("verbose"), std::nullopt);
 }
 
 TEST(PrintableTest, UrlsLoseTheirCredentials) {

@@ -265,6 +265,41 @@ TEST_F(WebRequestTest, RefusedConnectionEndsAsError) {
     EXPECT_TRUE(Logged(LogStream::Error, url, "connection refused"));
 }
 
+// A server that answers with something other than HTTP (an SSH server, say) is named for what
+// it is, not taken for a wrong scheme.
+TEST_F(WebRequestTest, AnAnswerThatIsNotHttpSaysSo) {
+    for (const std::string& answer :
+         {std::string("SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n"), std::string("\x15\x03\x01\x00\x02")}) {
+        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ASSERT_EQ(listen(listener, 1), 0);
+        socklen_t len = sizeof addr;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+        std::thread server([listener, answer] {
+            const int client = accept(listener, nullptr, nullptr);
+            if (client < 0) return;
+            const ssize_t sent = send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+            static_cast<void>(sent);
+            char request[4096];
+            static_cast<void>(recv(client, request, sizeof request, 0));
+            close(client);
+        });
+        const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+        auto request = WebRequest::Get(url);
+        WebRequest::WaitAll(kWaitLimit);
+        server.join();
+        close(listener);
+        ASSERT_TRUE(request->done());
+        EXPECT_FALSE(request->ok());
+        EXPECT_EQ(request->error(), "the answer is not HTTP") << engine::Printable(answer);
+        EXPECT_TRUE(Logged(LogStream::Error, url, "the answer is not HTTP"));
+        EXPECT_FALSE(Log::Contains("unsupported scheme"));
+    }
+}
+
 TEST_F(WebRequestTest, SilentServerTimesOut) {
     auto request = WebRequest::Get(Url("/hang"), {0.5, 1000});
     // Polling never blocks on the silent server.
