@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "bench_mission.h"
+#include "bench_view.h"
 #include "desktop/front_end.h"
 #include "mission/damage_manager.h"
 #include "mission/mission_data.h"
@@ -33,15 +34,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-desktop::FrontEnd* View() {
-    static std::unique_ptr<desktop::FrontEnd> view = [] {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        auto v = std::make_unique<desktop::FrontEnd>();
-        if (!v->Open({desktop::WindowMode::Offscreen, 1280, 720, false})) v.reset();
-        return v;
-    }();
-    return view.get();
-}
+desktop::FrontEnd* View() { return bench::OffscreenView(); }
 
 // The world-three mission (its thunderstorm on) with `count` deer around the clearing, unless
 // it is already loaded.

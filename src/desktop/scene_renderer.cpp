@@ -11,6 +11,7 @@
 #include "desktop/gl_util.h"
 #include "desktop/mesh_library.h"
 #include "desktop/render_math.h"
+#include "desktop/sky_dome.h"
 #include "desktop/terrain_mesh.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/camera.h"
@@ -215,12 +216,6 @@ void main() {
 }
 )";
 
-const char* kLitFragment = R"(#version 330 core
-in vec3 vColor;
-out vec4 fragColor;
-void main() { fragColor = vec4(vColor, 1.0); }
-)";
-
 // A triangle covering the screen, made from the vertex number alone.
 const char* kScreenVertex = R"(#version 330 core
 out vec2 vNdc;
@@ -228,31 +223,6 @@ void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
     vNdc = p;
     gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing else was drawn
-}
-)";
-
-const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-uniform vec3 uForward;
-uniform vec3 uRight;  // scaled by the view's half width at distance 1
-uniform vec3 uUp;     // scaled by its half height
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uFogColor;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform float uFlash;
-out vec4 fragColor;
-void main() {
-    vec3 dir = normalize(uForward + vNdc.x * uRight + vNdc.y * uUp);
-    float e = dir.y;
-    vec3 sky = mix(uHorizon, uTop, pow(clamp(e, 0.0, 1.0), 0.55));
-    // Haze: the sky meets the fogged ground at the horizon.
-    sky = mix(uFogColor, sky, smoothstep(-0.02, 0.18, e));
-    float s = max(dot(dir, -uSunDir), 0.0);
-    sky += uSunColor * (pow(s, 900.0) * 1.2 + pow(s, 16.0) * 0.12);
-    sky = mix(sky, vec3(0.86, 0.88, 1.0), uFlash * 0.75);
-    fragColor = vec4(sky, 1.0);
 }
 )";
 
@@ -328,9 +298,11 @@ void SetVec3(GLint loc, Vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
 }  // namespace
 
 struct SceneRenderer::Impl : PartSink {
-    GLuint lit = 0, sky = 0, overlay = 0, rainProgram = 0;
+    GLuint lit = 0, overlay = 0, rainProgram = 0;
+    SkyDome skyDome;
     GLuint meshVao = 0, meshVbo = 0, instanceVbo = 0, screenVao = 0;
     MeshLibrary library;
+    gl::PassMeter meter;
     std::array<std::vector<Instance>, kMeshCount> buckets;
     std::vector<Instance> viewModels;  // drawn over the scene from the eyes (the gun)
     std::vector<Instance> staging;     // the lists end to end, as uploaded
@@ -365,7 +337,7 @@ struct SceneRenderer::Impl : PartSink {
             glDeleteBuffers(2, groundBuffers);
             glDeleteVertexArrays(1, &g.vao);
         }
-        for (GLuint p : {lit, sky, overlay, rainProgram})
+        for (GLuint p : {lit, overlay, rainProgram})
             if (p) glDeleteProgram(p);
     }
 
@@ -408,9 +380,9 @@ struct SceneRenderer::Impl : PartSink {
 
     bool Build() {
         std::string error;
-        lit = gl::CompileProgram(kLitVertex, kLitFragment, error);
-        if (lit) sky = gl::CompileProgram(kScreenVertex, kSkyFragment, error);
-        if (sky) overlay = gl::CompileProgram(kScreenVertex, kOverlayFragment, error);
+        lit = gl::CompileProgram(kLitVertex, gl::kVertexColourFragment, error);
+        if (lit && skyDome.Build(error))
+            overlay = gl::CompileProgram(kScreenVertex, kOverlayFragment, error);
         if (overlay) rainProgram = gl::CompileProgram(kRainVertex, kRainFragment, error);
         if (!rainProgram) {
             engine::Log::Error("scene drawing: shaders failed: " + error);
@@ -591,19 +563,15 @@ struct SceneRenderer::Impl : PartSink {
         SetColor3(uGroundSteep, look.groundSteep);
     }
 
-    void DrawSky(const View& v, const Look& look) const {
-        glUseProgram(sky);
-        SetVec3(gl::Uniform(sky, "uForward"), v.forward);
-        SetVec3(gl::Uniform(sky, "uRight"), v.right * (v.tanHalfY * v.aspect));
-        SetVec3(gl::Uniform(sky, "uUp"), v.up * v.tanHalfY);
-        SetColor3(gl::Uniform(sky, "uTop"), look.skyTop);
-        SetColor3(gl::Uniform(sky, "uHorizon"), look.skyHorizon);
-        SetColor3(gl::Uniform(sky, "uFogColor"), look.fogColor);
-        SetVec3(gl::Uniform(sky, "uSunDir"), look.sunDirection);
-        glUniform3f(gl::Uniform(sky, "uSunColor"), 1.0f, 0.95f, 0.8f);
-        glUniform1f(gl::Uniform(sky, "uFlash"), look.flash);
-        glBindVertexArray(screenVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+    int DrawSky(const View& v, const Look& look) {
+        SkyLook sky;
+        sky.top = look.skyTop;
+        sky.horizon = look.skyHorizon;
+        sky.haze = look.fogColor;
+        sky.sunColor = {1.0f, 0.95f, 0.8f, 1};
+        sky.sunDirection = look.sunDirection;
+        sky.flash = look.flash;
+        return skyDome.Draw(v.projection, Mat4::View({}, v.camera->transform().rotation()), sky);
     }
 
     // Each shown terrain's ground in one call, leaving out the chunks outside the view: on a
@@ -686,10 +654,23 @@ bool SceneRenderer::Init() {
     return true;
 }
 
+const char* SceneRenderer::PassName(Pass pass) {
+    static constexpr std::array<const char*, kPassCount> kNames = {
+        "shadows", "terrain", "grass", "objects", "sky", "clouds", "rain", "overlays"};
+    return kNames[static_cast<std::size_t>(pass)];
+}
+
 void SceneRenderer::Draw(int width, int height) {
     stats_ = {};
     if (!impl_ || width <= 0 || height <= 0) return;
     Impl& d = *impl_;
+    gl::PassMeter& meter = d.meter;
+    auto begin = [&] {
+        if (measuring_) meter.Begin();
+    };
+    auto end = [&](Pass pass) {
+        if (measuring_) meter.End(stats_.passes[static_cast<std::size_t>(pass)]);
+    };
     const Look look = CurrentLook();
     glViewport(0, 0, width, height);
     View v;
@@ -714,20 +695,22 @@ void SceneRenderer::Draw(int width, int height) {
     glCullFace(GL_BACK);
     d.LitUniforms(v, look, look.fogDensity);
     const Frustum frustum(v.viewProjection);
+    begin();
     calls += d.DrawTerrains(frustum);
+    end(Pass::Terrain);
     bool scoped = false;
     const auto walkStart = std::chrono::steady_clock::now();
     stats_.objects = d.Collect(v, frustum, scoped);
     stats_.walkMicros =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - walkStart)
             .count();
+    begin();
     calls += d.DrawBuckets();
+    end(Pass::Objects);
     // The sky last, behind everything: its pixels are only worked out where it shows.
-    glDisable(GL_CULL_FACE);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    d.DrawSky(v, look);
-    ++calls;
+    begin();
+    calls += d.DrawSky(v, look);
+    end(Pass::Sky);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     if (!scoped) {
@@ -736,14 +719,20 @@ void SceneRenderer::Draw(int width, int height) {
         eyes.projection = Mat4::Perspective(kEyeFieldOfView, v.aspect, 0.05f, 10);
         eyes.viewProjection = eyes.projection * eyes.view;
         d.LitUniforms(eyes, look, 0);
+        begin();
         calls += d.DrawViewModels(eyes);
+        end(Pass::Objects);
     }
 
     LeaveForUi();
+    begin();
     calls += d.DrawRain(v, look);
+    end(Pass::Rain);
+    begin();
     if (look.flash > 0)
         calls += d.DrawOverlay(0, {0.9f, 0.92f, 1.0f, 0.45f * look.flash}, width, height);
     if (scoped) calls += d.DrawOverlay(1, Color::black(), width, height);
+    end(Pass::Overlays);
     glBindVertexArray(0);
     glUseProgram(0);
     stats_.drawCalls = calls;

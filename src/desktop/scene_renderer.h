@@ -2,8 +2,10 @@
 // Draws the 3D view of the loaded scenes from the main camera: sky, terrain, every shown
 // MeshRenderer (trees, rocks, the windmill, deer posed from their clips, the bullet in flight),
 // rain and lightning, and the scope or the gun over the view.
+#include <array>
 #include <memory>
 
+#include "desktop/gl_util.h"
 #include "platform/engine/math.h"
 
 namespace desktop {
@@ -25,6 +27,15 @@ public:
     // culling off and alpha blending on, ready for the UI to be drawn over the view.
     void Draw(int width, int height);
 
+    // The passes of a frame, in the order they are drawn.
+    enum class Pass { Shadows, Terrain, Grass, Objects, Sky, Clouds, Rain, Overlays };
+    static constexpr int kPassCount = 8;
+    static const char* PassName(Pass pass);
+
+    // With measuring on, every pass of the next Draws is timed and its fragments counted, one
+    // pass at a time (see gl::PassMeter), into Stats::passes.
+    void MeasurePasses(bool on) { measuring_ = on; }
+
     // What the last Draw submitted (the benchmark and the F3 overlay show it).
     struct Stats {
         int objects = 0;    // shown renderers walked
@@ -33,6 +44,8 @@ public:
         // shapes to draw: the front end's own work, before OpenGL gets it.
         double walkMicros = 0;
         int groundBuilds = 0;  // ground meshes built since Init (once per terrain)
+        // Per pass, while measuring (else all zero).
+        std::array<gl::PassCost, kPassCount> passes{};
     };
     Stats lastStats() const { return stats_; }
 
@@ -40,6 +53,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     Stats stats_;
+    bool measuring_ = false;
 };
 
 // Where a world point lands in a width x height view from the main camera, in pixels from the

@@ -165,6 +165,42 @@ TEST_F(SceneViewTest, TheGroundIsBuiltOncePerTerrainAndAgainWhenItsHeightsChange
     EXPECT_EQ(renderer.lastStats().groundBuilds, 3);
 }
 
+// The sky is drawn last, at the far plane behind the depth test: it writes only the pixels
+// nothing else covered, and none at all once the ground fills the view.
+TEST_F(SceneViewTest, TheSkyIsDrawnOnlyWhereNothingElseIs) {
+    Load(4);
+    Frames(2);
+    LevelView({0, 0, 1});
+    // Without the rifle the depth buffer keeps what the view left (the rifle is drawn over a
+    // cleared depth).
+    for (engine::MeshRenderer* r : engine::MeshRenderer::all())
+        if (r->shape == engine::Shape::Gun) r->visible = false;
+    renderer.MeasurePasses(true);
+    using Pass = desktop::SceneRenderer::Pass;
+    auto skyFragments = [&] {
+        return renderer.lastStats().passes[static_cast<std::size_t>(Pass::Sky)].fragments;
+    };
+    Render();
+    const long long levelled = skyFragments();
+    const int uncovered = UncoveredPixels();
+    EXPECT_LE(levelled, uncovered) << "no sky over what the ground and the trees cover";
+    EXPECT_GE(levelled * 100, uncovered * 95LL) << "and sky over the rest";
+    EXPECT_LT(levelled, kWidth * kHeight * 6 / 10) << "the ground covers the lower half";
+    EXPECT_GT(levelled, kWidth * kHeight / 4) << "the sky covers most of the upper half";
+    EXPECT_GT(renderer.lastStats().passes[static_cast<std::size_t>(Pass::Terrain)].fragments,
+              kWidth * kHeight / 3);
+
+    // Looking down at ground that rises ahead: the view is all ground, and the sky draws nothing.
+    auto* terrain = engine::Terrain::activeTerrain();
+    ASSERT_NE(terrain, nullptr);
+    terrain->heightAt = [](float, float z) { return z > 250 ? 40.0f : 5.0f; };
+    LevelView({0, -0.8f, 1});
+    Render();
+    EXPECT_EQ(UncoveredPixels(), 0);
+    EXPECT_EQ(skyFragments(), 0) << "covered everywhere: no sky pixel is worked out";
+    renderer.MeasurePasses(false);
+}
+
 TEST_F(SceneViewTest, RaisedTheScopeShowsARoundViewWithACrosshairLoweredTheRifle) {
     Load(4);
     Frames(2);
