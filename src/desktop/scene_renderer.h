@@ -1,7 +1,8 @@
 #pragma once
-// Draws the 3D view of the loaded scenes from the main camera: sky, terrain, every shown
-// MeshRenderer (trees, rocks, the windmill, deer posed from their clips, the bullet in flight),
-// rain and lightning, and the scope or the gun over the view.
+// Draws the 3D view of the loaded scenes from the main camera: the sun's shadows, the terrain and
+// the far ridge, every shown MeshRenderer (trees, bushes, rocks, the windmill, deer built in the
+// poses of their clips, the bullet in flight), the ground's shadows, grass and flowers near the
+// eye, the sky with its clouds, rain and lightning, and the scope or the gun over the view.
 #include <array>
 #include <memory>
 
@@ -44,6 +45,8 @@ public:
         // shapes to draw: the front end's own work, before OpenGL gets it.
         double walkMicros = 0;
         int groundBuilds = 0;  // ground meshes built since Init (once per terrain)
+        int triangles = 0;     // triangles sent, the shadow map's included
+        int coverTufts = 0;    // tufts of grass, flowers and heather drawn
         // Per pass, while measuring (else all zero).
         std::array<gl::PassCost, kPassCount> passes{};
     };

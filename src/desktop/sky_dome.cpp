@@ -55,18 +55,24 @@ void main() {
     if (uCover > 0.001 && e > -0.02) {
         // A layer of clouds above the land, seen through the dome: its place on the layer,
         // blown along by the wind, and its thickness from a few octaves of noise (the fine ones
-        // fade towards the horizon, where the dome's corners lie too far apart for them).
-        vec2 p = aDir.xz / (max(e, 0.0) + 0.1) * 0.9 + uDrift;
-        float far = smoothstep(0.35, 0.03, e);
-        float d = noise(p) * 0.55 + noise(p * 2.03 + 7.1) * 0.28 +
-                  mix(noise(p * 4.1 + 3.3) * 0.17, 0.085, far);
-        float c = smoothstep(1.0 - uCover - 0.12, 1.0 - uCover + 0.3, d);
-        c *= smoothstep(-0.02, 0.1, e);
-        // Lit towards the sun, shaded where thick; the storm darkens them, lightning lights them.
-        float lit = clamp(0.45 + 0.55 * s - (d - 0.5) * 0.9, 0.0, 1.0);
-        vec3 cloud = mix(uCloudShade, uCloudLit, lit) * (1.0 - 0.55 * uStorm * smoothstep(0.3, 0.8, d));
-        cloud += vec3(0.85, 0.88, 1.0) * uFlash * (0.5 + 0.6 * d);
-        sky = mix(sky, cloud, c * mix(0.75, 1.0, 1.0 - far));
+        // fade towards the horizon, where the dome's corners lie too far apart for them). The
+        // threshold leaves about `uCover` of the sky under cloud.
+        vec2 p = aDir.xz / (max(e, 0.0) + 0.12) * 0.8 + uDrift;
+        float far = smoothstep(0.3, 0.02, e);
+        float d = noise(p) * 0.5 + noise(p * 2.1 + 7.1) * 0.3 +
+                  mix(noise(p * 4.3 + 3.3) * 0.2, 0.1, far);
+        float t = 0.5 + 0.36 * (0.5 - uCover);
+        float c = smoothstep(t - 0.05, t + 0.16, d) * smoothstep(-0.02, 0.08, e);
+        // Bright where thin and towards the sun, grey and heavy where deep; the storm darkens
+        // them all, deepest first, and the lightning lights them from within.
+        float thick = smoothstep(t, t + 0.32, d);
+        vec3 cloud = mix(uCloudLit, uCloudShade, thick * 0.85);
+        cloud += uSunColor * pow(s, 6.0) * 0.35 * (1.0 - thick);
+        cloud *= 1.0 - uStorm * (0.3 + 0.35 * thick);
+        cloud += vec3(0.8, 0.84, 1.0) * uFlash * (0.45 + 0.7 * thick);
+        sky = mix(sky, cloud, c);
+        // Under a storm the sky between the clouds greys too.
+        sky = mix(sky, uCloudShade * (1.0 - 0.35 * uStorm), uStorm * 0.55 * (1.0 - c));
     }
     // The haze where the sky meets the land.
     sky = mix(uHaze, sky, smoothstep(-0.03, 0.16, e));
