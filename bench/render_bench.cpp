@@ -188,7 +188,11 @@ void BM_FramePasses(benchmark::State& state) {
         state.counters[name + "_us"] = sums[static_cast<std::size_t>(i)].micros / n;
         state.counters[name + "_frags"] =
             static_cast<double>(sums[static_cast<std::size_t>(i)].fragments) / n;
+        state.counters[name + "_tris"] =
+            view.scene().lastStats().passTriangles[static_cast<std::size_t>(i)];
     }
+    state.counters["triangles"] = view.scene().lastStats().triangles;
+    state.counters["tufts"] = view.scene().lastStats().coverTufts;
     state.counters["ui_us"] = ui.micros / n;
     state.counters["ui_frags"] = static_cast<double>(ui.fragments) / n;
     Threads(state);

@@ -254,19 +254,52 @@ Coat CoatOf(engine::DeerKind kind, Color coat) {
     return c;
 }
 
+// What a level of detail builds: corners round each part and which of its rings.
 struct Detail {
-    int torsoSides, neckSides, headSides, legSides, antlerSides;
-    bool eyes, fineLegs;
+    int torsoSides;
+    std::vector<int> torsoRings;  // of kTorso
+    int neckSides, neckRings;
+    int headSides;
+    std::vector<int> headRings;  // of kHead
+    int legSides;
+    std::vector<int> legStations;  // of a leg's eight
+    int earSides, tailSides;       // 0: none
+    bool eyes;
+    int antlerSides, beamRings;
+    bool tines;
 };
 
 Detail DetailOf(DeerDetail d) {
     switch (d) {
+        case DeerDetail::Shadow:
+            return {5, {0, 2, 5, 8, 9}, 4, 2, 4,   {0, 3, 6}, 3, {0, 2, 4, 7}, 0,
+                    0, false,           3, 3, true};
+        case DeerDetail::Tiny:
+            return {5, {0, 3, 6, 9}, 3, 2, 4, {0, 3, 6}, 3, {0, 2, 4, 7}, 0, 0, false, 3, 2, false};
         case DeerDetail::Far:
-            return {6, 5, 5, 4, 3, false, false};
+            return {6,     {0, 2, 4, 6, 8, 9},
+                    4,     2,
+                    5,     {0, 2, 4, 6},
+                    3,     {0, 2, 4, 6, 7},
+                    3,     3,
+                    false, 3,
+                    4,     true};
         case DeerDetail::Middle:
-            return {10, 7, 7, 6, 4, true, true};
+            return {10,   {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                    7,    3,
+                    7,    {0, 1, 2, 3, 4, 5, 6},
+                    6,    {0, 1, 2, 3, 4, 5, 6, 7},
+                    6,    6,
+                    true, 4,
+                    6,    true};
         case DeerDetail::Near:
-            return {16, 11, 11, 8, 6, true, true};
+            return {16,   {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                    11,   5,
+                    11,   {0, 1, 2, 3, 4, 5, 6},
+                    8,    {0, 1, 2, 3, 4, 5, 6, 7},
+                    6,    6,
+                    true, 6,
+                    6,    true};
     }
     return DetailOf(DeerDetail::Far);
 }
@@ -319,7 +352,20 @@ Vec3 Bend(Vec3 from, Vec3 start, Vec3 end, float length, float s) {
     return p;
 }
 
-void Antlers(engine::DeerKind kind, int variant, const Mat4& head, const Coat& c, int sides,
+// Points along a bend from `from` and their radii, tapering from `r0` to `r1`, in `rings`
+// steps.
+void Beam(Vec3 from, Vec3 start, Vec3 end, float length, float r0, float r1, int rings,
+          std::vector<Vec3>& points, std::vector<float>& radii) {
+    points.clear();
+    radii.clear();
+    for (int k = 0; k <= rings; ++k) {
+        const float s = static_cast<float>(k) / static_cast<float>(rings);
+        points.push_back(Bend(from, start, end, length, s));
+        radii.push_back(r0 + (r1 - r0) * s);
+    }
+}
+
+void Antlers(engine::DeerKind kind, int variant, const Mat4& head, const Coat& c, const Detail& d,
              MeshBuilder& out) {
     auto shade = [&c](float tipShare) {
         return [&c, tipShare](int ring, float) {
@@ -327,7 +373,19 @@ void Antlers(engine::DeerKind kind, int variant, const Mat4& head, const Coat& c
                 Mix(c.antler, c.antlerTip, std::min(1.0f, static_cast<float>(ring) * tipShare)));
         };
     };
+    const int sides = d.antlerSides, rings = std::max(d.beamRings, 2);
+    const int thin = std::max(3, sides - 1);
     const Vec3 headSide = head.Direction({1, 0, 0}).normalized();
+    std::vector<Vec3> pts;
+    std::vector<float> radii, flat;
+    // A short point from `from` towards `way`, `len` long.
+    auto point = [&](Vec3 from, Vec3 way, float len, float r) {
+        if (d.tines)
+            Branch(out, {from, from + way * (len * 0.55f), from + way * len},
+                   {r, r * 0.7f, r * 0.3f}, {}, headSide, thin, shade(0.5f));
+        else
+            Branch(out, {from, from + way * len}, {r, r * 0.35f}, {}, headSide, 3, shade(1));
+    };
     for (float side : {-1.0f, 1.0f}) {
         const Vec3 base = head.Point({side * 0.045f, 0.085f, -0.01f});
         auto dir = [&](float x, float y, float z) {
@@ -336,13 +394,9 @@ void Antlers(engine::DeerKind kind, int variant, const Mat4& head, const Coat& c
         const float scale = head.Direction({0, 1, 0}).magnitude();
         if (kind == engine::DeerKind::BareHorn) {
             // Bare horns: a ridged spike curving up and back, then forwards at the tip.
-            std::vector<Vec3> pts;
-            for (int k = 0; k <= 4; ++k)
-                pts.push_back(Bend(base, dir(0.25f, 1, -0.6f), dir(0.1f, 0.6f, 0.8f), 0.3f * scale,
-                                   static_cast<float>(k) / 4));
-            Branch(out, pts,
-                   {0.026f * scale, 0.022f * scale, 0.018f * scale, 0.013f * scale, 0.008f * scale},
-                   {}, headSide, sides, shade(0.25f));
+            Beam(base, dir(0.25f, 1, -0.6f), dir(0.1f, 0.6f, 0.8f), 0.3f * scale, 0.032f * scale,
+                 0.01f * scale, std::min(rings, 4), pts, radii);
+            Branch(out, pts, radii, {}, headSide, sides, shade(0.25f));
             continue;
         }
         if (kind == engine::DeerKind::Reindeer) {
@@ -350,37 +404,28 @@ void Antlers(engine::DeerKind kind, int variant, const Mat4& head, const Coat& c
             // flat palm with points along its edge, and a flat brow shovel over the face.
             const float size = 0.7f + 0.2f * static_cast<float>(std::clamp(variant, 0, 2));
             const float beam = 0.62f * size * scale;
-            std::vector<Vec3> pts;
-            std::vector<float> radii, flat;
-            constexpr int kRings = 7;
-            for (int k = 0; k <= kRings; ++k) {
-                const float s = static_cast<float>(k) / kRings;
-                pts.push_back(
-                    Bend(base, dir(0.35f, 0.7f, -0.75f), dir(0.25f, 0.45f, 0.9f), beam, s));
-                radii.push_back((0.024f - 0.012f * s) * scale * size);
+            const Vec3 start = dir(0.35f, 0.7f, -0.75f), end = dir(0.25f, 0.45f, 0.9f);
+            const int palmRings = rings + 1;
+            Beam(base, start, end, beam, 0.024f * scale * size, 0.012f * scale * size, palmRings,
+                 pts, radii);
+            flat.clear();
+            for (int k = 0; k <= palmRings; ++k) {
+                const float s = static_cast<float>(k) / static_cast<float>(palmRings);
                 flat.push_back(s > 0.55f ? 1 + 3.2f * (s - 0.55f) / 0.45f : 1);
             }
             Branch(out, pts, radii, flat, headSide, sides, shade(0.12f));
             // Points along the palm's upper edge.
             for (int k = 0; k < 3; ++k) {
                 const float s = 0.62f + 0.12f * static_cast<float>(k);
-                const Vec3 from =
-                    Bend(base, dir(0.35f, 0.7f, -0.75f), dir(0.25f, 0.45f, 0.9f), beam, s);
-                const Vec3 to = from + dir(0.15f, 1, -0.15f) * (0.1f * size * scale);
-                Branch(out, {from, (from + to) * 0.5f, to},
-                       {0.011f * scale, 0.008f * scale, 0.004f * scale}, {}, headSide,
-                       std::max(3, sides - 2), shade(0.5f));
+                point(Bend(base, start, end, beam, s), dir(0.15f, 1, -0.15f), 0.1f * size * scale,
+                      0.011f * scale);
             }
             // The brow shovel, forwards over the face (the larger on one side only).
             const float shovel = side > 0 ? 1.0f : 0.55f;
-            const Vec3 b0 =
-                Bend(base, dir(0.35f, 0.7f, -0.75f), dir(0.25f, 0.45f, 0.9f), beam, 0.1f);
-            std::vector<Vec3> sp;
-            for (int k = 0; k <= 3; ++k)
-                sp.push_back(Bend(b0, dir(0.05f, 0.3f, 1), dir(0, -0.5f, 1),
-                                  0.2f * size * shovel * scale, static_cast<float>(k) / 3));
-            Branch(out, sp, {0.012f * scale, 0.011f * scale, 0.01f * scale, 0.006f * scale},
-                   {1.0f, 2.2f, 3.0f, 2.0f}, headSide, std::max(3, sides - 1), shade(0.3f));
+            const Vec3 b0 = Bend(base, start, end, beam, 0.1f);
+            Beam(b0, dir(0.05f, 0.3f, 1), dir(0, -0.5f, 1), 0.2f * size * shovel * scale,
+                 0.012f * scale, 0.006f * scale, 3, pts, radii);
+            Branch(out, pts, radii, {1.0f, 2.2f, 3.0f, 2.0f}, headSide, thin, shade(0.3f));
             continue;
         }
         // Branching antlers: the beam sweeps out, up and back, then forwards; tines stand up
@@ -389,39 +434,22 @@ void Antlers(engine::DeerKind kind, int variant, const Mat4& head, const Coat& c
         const bool stag = kind == engine::DeerKind::Stag;
         const float beam = (stag ? 0.66f : 0.46f) * scale;
         const Vec3 start = dir(0.55f, 0.75f, -0.35f), end = dir(0.2f, 0.75f, 0.6f);
-        std::vector<Vec3> pts;
-        constexpr int kRings = 6;
-        for (int k = 0; k <= kRings; ++k)
-            pts.push_back(Bend(base, start, end, beam, static_cast<float>(k) / kRings));
-        std::vector<float> radii;
-        for (int k = 0; k <= kRings; ++k)
-            radii.push_back((0.028f - 0.016f * static_cast<float>(k) / kRings) * scale *
-                            (stag ? 1.0f : 0.85f));
+        const float thick = (stag ? 1.0f : 0.85f) * scale;
+        Beam(base, start, end, beam, 0.036f * thick, 0.016f * thick, rings, pts, radii);
         Branch(out, pts, radii, {}, headSide, sides, shade(0.1f));
+        const Vec3 top = pts.back();
         const std::vector<float> tineAt =
             stag ? std::vector<float>{0.12f, 0.28f, 0.55f} : std::vector<float>{0.3f, 0.62f};
         const std::vector<float> tineLength =
-            stag ? std::vector<float>{0.2f, 0.17f, 0.16f} : std::vector<float>{0.13f, 0.12f};
+            stag ? std::vector<float>{0.26f, 0.24f, 0.21f} : std::vector<float>{0.18f, 0.16f};
         for (std::size_t k = 0; k < tineAt.size(); ++k) {
-            const Vec3 from = Bend(base, start, end, beam, tineAt[k]);
             const Vec3 up = (k == 0 && stag) ? dir(0.1f, 0.35f, 1) : dir(0.05f, 1, 0.45f);
-            const float len = tineLength[k] * scale;
-            Branch(out,
-                   {from, from + up * (len * 0.5f),
-                    from + (up + dir(0, 0.3f, 0.2f)).normalized() * len},
-                   {0.016f * scale, 0.011f * scale, 0.005f * scale}, {}, headSide,
-                   std::max(3, sides - 1), shade(0.5f));
+            point(Bend(base, start, end, beam, tineAt[k]), (up + dir(0, 0.15f, 0.1f)).normalized(),
+                  tineLength[k] * scale, 0.021f * scale);
         }
-        if (stag) {
-            // The crown: two points forking off the top of the beam.
-            const Vec3 top = pts.back();
-            for (float fork : {-1.0f, 1.0f}) {
-                const Vec3 way = dir(0.15f * fork, 1, 0.3f * fork);
-                Branch(out, {top, top + way * (0.07f * scale), top + way * (0.13f * scale)},
-                       {0.012f * scale, 0.009f * scale, 0.004f * scale}, {}, headSide,
-                       std::max(3, sides - 1), shade(0.5f));
-            }
-        }
+        if (stag)  // the crown: two points forking off the top of the beam
+            for (float fork : {-1.0f, 1.0f})
+                point(top, dir(0.15f * fork, 1, 0.3f * fork), 0.16f * scale, 0.016f * scale);
     }
 }
 
@@ -463,10 +491,9 @@ void Leg(int leg, const Mat4& body, const DeerPose& pose, const Coat& c, const D
                     {2, 0.0f, 0.03f, 0.04f, 1},   {2, 0.82f, 0.021f, 0.025f, 1},
                     {2, 1.0f, 0.026f, 0.03f, 2},  {2, 1.15f, 0.03f, 0.045f, 2}};
     }
-    if (!d.fineLegs) {
-        // Fewer rings for a deer that looks small.
-        stations = {stations[0], stations[2], stations[4], stations[6], stations[7]};
-    }
+    std::vector<Station> chosen;
+    for (int k : d.legStations) chosen.push_back(stations[static_cast<std::size_t>(k)]);
+    stations = chosen;
     std::vector<Ring> rings;
     std::vector<int> colours;
     for (const Station& s : stations) {
@@ -552,13 +579,10 @@ void BuildDeerMesh(engine::DeerKind kind, int variant, const Mat4& root, Color c
         {-0.12f, 0.2f, 0.24f, -0.02f}, {0.08f, 0.2f, 0.255f, -0.025f},
         {0.28f, 0.19f, 0.27f, -0.01f}, {0.44f, 0.17f, 0.265f, 0.02f},
         {0.56f, 0.13f, 0.2f, 0.04f},   {0.64f, 0.05f, 0.08f, 0.05f}};
-    static constexpr int kFarTorso[] = {0, 2, 4, 6, 8, 9};
     std::vector<Ring> torso;
     std::vector<float> torsoZ;
-    const bool fine = detail != DeerDetail::Far;
-    const int count = fine ? 10 : 6;
-    for (int i = 0; i < count; ++i) {
-        const Section& s = kTorso[fine ? i : kFarTorso[i]];
+    for (int i : d.torsoRings) {
+        const Section& s = kTorso[i];
         torso.push_back(RingIn(body, {0, s.dy, s.z}, {s.halfWidth, 0, 0}, {0, s.halfHeight, 0}));
         torsoZ.push_back(s.z);
     }
@@ -583,7 +607,7 @@ void BuildDeerMesh(engine::DeerKind kind, int variant, const Mat4& root, Color c
     const Mat4 neck = body * Mat4::Translate({0, 0.12f, 0.48f}) *
                       Mat4::RotateY(pose.headTurn * 0.6f) * Mat4::RotateX(kNeckRest + pose.neck);
     std::vector<Ring> neckRings;
-    const int neckCount = fine ? 5 : 3;
+    const int neckCount = d.neckRings;
     for (int i = 0; i < neckCount; ++i) {
         const float s = static_cast<float>(i) / static_cast<float>(neckCount - 1);
         const float across = 0.1f - 0.038f * s, deep = 0.15f - 0.075f * s;
@@ -613,12 +637,10 @@ void BuildDeerMesh(engine::DeerKind kind, int variant, const Mat4& root, Color c
         {0.04f, 0.078f, 0.08f, 0.0f},   {0.12f, 0.058f, 0.062f, -0.015f},
         {0.2f, 0.044f, 0.05f, -0.03f},  {0.26f, 0.037f, 0.043f, -0.038f},
         {0.3f, 0.03f, 0.034f, -0.042f}};
-    static constexpr int kFarHead[] = {0, 2, 4, 6};
     std::vector<Ring> headRings;
     std::vector<float> headZ;
-    const int headCount = fine ? 7 : 4;
-    for (int i = 0; i < headCount; ++i) {
-        const HeadSection& s = kHead[fine ? i : kFarHead[i]];
+    for (int i : d.headRings) {
+        const HeadSection& s = kHead[i];
         headRings.push_back(RingIn(head, {0, s.dy, s.z}, {s.across, 0, 0}, {0, s.high, 0}));
         headZ.push_back(s.z);
     }
@@ -647,6 +669,7 @@ void BuildDeerMesh(engine::DeerKind kind, int variant, const Mat4& root, Color c
         }
     }
     for (float side : {-1.0f, 1.0f}) {
+        if (d.earSides == 0) break;
         // Large ears, up and out and turned back a little; pale inside.
         const Mat4 ear = head * Mat4::Translate({side * 0.055f, 0.07f, -0.05f}) *
                          Mat4::RotateZ(-side * (42 + 0.3f * pose.ears)) *
@@ -655,11 +678,11 @@ void BuildDeerMesh(engine::DeerKind kind, int variant, const Mat4& root, Color c
         std::vector<Ring> rings = {
             RingIn(ear, {0, 0, 0}, {0.022f * size, 0, 0}, {0, 0, 0.012f}),
             RingIn(ear, {0, 0.08f * size, 0}, {0.042f * size, 0, 0}, {0, 0, 0.012f})};
-        if (fine)
+        if (d.earSides > 3)
             rings.push_back(
                 RingIn(ear, {0, 0.135f * size, 0.004f}, {0.03f * size, 0, 0}, {0, 0, 0.009f}));
         out.Loft(
-            rings, fine ? 6 : 4,
+            rings, d.earSides,
             [&](int, float around) {
                 const float inside = std::sin(2 * kPi * around);  // towards +z: the ear's front
                 return Own(inside > 0.3f ? c.inner : c.coat);
@@ -668,20 +691,23 @@ void BuildDeerMesh(engine::DeerKind kind, int variant, const Mat4& root, Color c
     }
 
     // The tail, hanging from the rump and raised in flight: white beneath.
-    const Mat4 tail = body * Mat4::Translate({0, 0.13f, -0.64f}) * Mat4::RotateX(-160 + pose.tail);
-    const float tailLength = reindeer ? 0.1f : 0.19f;
-    std::vector<Ring> tailRings = {
-        RingIn(tail, {0, 0, 0}, {0.035f, 0, 0}, {0, 0, 0.02f}),
-        RingIn(tail, {0, tailLength * 0.6f, 0}, {0.045f, 0, 0}, {0, 0, 0.022f})};
-    out.Loft(
-        tailRings, fine ? 6 : 4,
-        [&](int, float around) {
-            const float under = -std::sin(2 * kPi * around);
-            return Own(under > 0.2f ? c.rump : c.back);
-        },
-        false, true, tail.Point({0, tailLength, 0}));
+    if (d.tailSides > 0) {
+        const Mat4 tail =
+            body * Mat4::Translate({0, 0.13f, -0.64f}) * Mat4::RotateX(-160 + pose.tail);
+        const float tailLength = reindeer ? 0.1f : 0.19f;
+        std::vector<Ring> tailRings = {
+            RingIn(tail, {0, 0, 0}, {0.035f, 0, 0}, {0, 0, 0.02f}),
+            RingIn(tail, {0, tailLength * 0.6f, 0}, {0.045f, 0, 0}, {0, 0, 0.022f})};
+        out.Loft(
+            tailRings, d.tailSides,
+            [&](int, float around) {
+                const float under = -std::sin(2 * kPi * around);
+                return Own(under > 0.2f ? c.rump : c.back);
+            },
+            false, true, tail.Point({0, tailLength, 0}));
+    }
 
-    if (kind != engine::DeerKind::Doe) Antlers(kind, variant, head, c, d.antlerSides, out);
+    if (kind != engine::DeerKind::Doe) Antlers(kind, variant, head, c, d, out);
 }
 
 }  // namespace desktop

@@ -42,8 +42,9 @@ DeerPose ClipPose(std::string_view clip, float t);
 // down); with no player, it stands.
 DeerPose PoseOf(engine::Animation* animation);
 
-// How finely a deer is built: Far for one that looks small, Near for one that fills the scope.
-enum class DeerDetail { Far, Middle, Near };
+// How finely a deer is built: Tiny and Far for ones that look small, Near for one that fills the
+// scope; Shadow, the coarsest, for the sun's view of it (no ears, eyes or tail).
+enum class DeerDetail { Shadow, Tiny, Far, Middle, Near };
 
 // Builds a deer of `kind` with its coat colour in `pose`, placed by `root` (the object's world
 // matrix with the renderer's offset and size applied), into `out` as triangles with their own

@@ -1,6 +1,7 @@
 #include "desktop/quad_batch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <string>
 
@@ -262,6 +263,68 @@ void QuadBatch::Outline(const engine::Rect& r, engine::Color color, float t) {
     Fill({r.x, r.y + r.height - t, r.width, t}, color);
     Fill({r.x, r.y + t, t, r.height - 2 * t}, color);
     Fill({r.x + r.width - t, r.y + t, t, r.height - 2 * t}, color);
+}
+
+void QuadBatch::Polygon(const float* xy, int count, engine::Color c) {
+    if (count < 3 || c.a <= 0) return;
+    if (texture_ != kPlain) {
+        Flush();
+        texture_ = kPlain;
+    }
+    // Which way round the corners run decides which side of an edge is outside.
+    float area = 0, cx = 0, cy = 0;
+    for (int i = 0; i < count; ++i) {
+        const int j = (i + 1) % count;
+        area += xy[2 * i] * xy[2 * j + 1] - xy[2 * j] * xy[2 * i + 1];
+        cx += xy[2 * i] / static_cast<float>(count);
+        cy += xy[2 * i + 1] / static_cast<float>(count);
+    }
+    const float side = area >= 0 ? 1.0f : -1.0f;
+    // Each corner moved half a pixel in (full colour) and out (clear) along the mean of its
+    // edges' outward normals.
+    std::vector<float> inner(static_cast<std::size_t>(2 * count)), outer(inner.size());
+    for (int i = 0; i < count; ++i) {
+        const int p = (i + count - 1) % count, n = (i + 1) % count;
+        auto normal = [&](int a, int b, float& nx, float& ny) {
+            const float dx = xy[2 * b] - xy[2 * a], dy = xy[2 * b + 1] - xy[2 * a + 1];
+            const float len = std::sqrt(dx * dx + dy * dy);
+            nx = len > 1e-6f ? side * dy / len : 0;
+            ny = len > 1e-6f ? -side * dx / len : 0;
+        };
+        float ax = 0, ay = 0, bx = 0, by = 0;
+        normal(p, i, ax, ay);
+        normal(i, n, bx, by);
+        float mx = ax + bx, my = ay + by;
+        const float len = std::sqrt(mx * mx + my * my);
+        if (len > 1e-6f) {
+            mx /= len;
+            my /= len;
+            const float cosHalf = std::max(mx * bx + my * by, 0.5f);
+            mx /= cosHalf;
+            my /= cosHalf;
+        }
+        const auto k = static_cast<std::size_t>(2 * i);
+        inner[k] = xy[2 * i] - 0.5f * mx;
+        inner[k + 1] = xy[2 * i + 1] - 0.5f * my;
+        outer[k] = xy[2 * i] + 0.5f * mx;
+        outer[k + 1] = xy[2 * i + 1] + 0.5f * my;
+    }
+    auto corner = [&](float x, float y, float a) {
+        vertices_.push_back({x, y, 0, 0, c.r, c.g, c.b, c.a * a, 0, 0, 0, 0, 0, 0});
+    };
+    for (int i = 0; i < count; ++i) {
+        const auto a = static_cast<std::size_t>(2 * i),
+                   b = static_cast<std::size_t>(2 * ((i + 1) % count));
+        corner(cx, cy, 1);
+        corner(inner[a], inner[a + 1], 1);
+        corner(inner[b], inner[b + 1], 1);
+        corner(inner[a], inner[a + 1], 1);
+        corner(outer[a], outer[a + 1], 0);
+        corner(outer[b], outer[b + 1], 0);
+        corner(inner[a], inner[a + 1], 1);
+        corner(outer[b], outer[b + 1], 0);
+        corner(inner[b], inner[b + 1], 1);
+    }
 }
 
 void QuadBatch::Texture(GLuint texture, const engine::Rect& r, engine::Color tint) {

@@ -40,6 +40,9 @@ public:
     void Gradient(const engine::Rect& r, engine::Color top, engine::Color bottom, float radius = 0);
     // One of the shapes in `r`; `thickness` is the ring's width (other shapes ignore it).
     void Draw(Shape shape, const engine::Rect& r, engine::Color color, float thickness = 0);
+    // A convex polygon of `count` corners (window pixels, in order round it) in one colour, its
+    // edges smoothed over about a pixel.
+    void Polygon(const float* xy, int count, engine::Color color);
     // A rectangle outline `thickness` pixels wide.
     void Outline(const engine::Rect& r, engine::Color color, float thickness);
     // A texture over the rectangle, its texels multiplied by `tint`.

@@ -133,31 +133,6 @@ void Fill(Instance& out, const Mat4& model, Color c, float emissive, float snow,
     out.params[3] = 0;
 }
 
-// The six planes of a view's frustum (inside: a x + b y + c z + d >= 0), from its matrix.
-struct Frustum {
-    float planes[6][4];
-
-    explicit Frustum(const Mat4& m) {
-        for (int i = 0; i < 6; ++i) {
-            const int row = i / 2;
-            const float sign = i % 2 == 0 ? 1.0f : -1.0f;
-            float len = 0;
-            for (int c = 0; c < 4; ++c) {
-                planes[i][c] = m.at(3, c) + sign * m.at(row, c);
-                if (c < 3) len += planes[i][c] * planes[i][c];
-            }
-            len = std::sqrt(len);
-            if (len > 0)
-                for (float& v : planes[i]) v /= len;
-        }
-    }
-    bool Sees(Vec3 centre, float radius) const {
-        for (const auto& p : planes)
-            if (p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] < -radius) return false;
-        return true;
-    }
-};
-
 bool Standing(engine::Shape shape) {
     using engine::Shape;
     return shape == Shape::Tree || shape == Shape::Broadleaf || shape == Shape::Bush ||
@@ -200,8 +175,27 @@ float SnowOn(engine::Shape shape) {
 // Seen smaller than this share of the view's half height, trees, bushes and rocks are drawn
 // in their far forms; deer are built finer above the other two.
 constexpr float kFarFormShare = 0.3f;
+constexpr float kDeerFarShare = 0.05f;
 constexpr float kDeerMiddleShare = 0.12f;
 constexpr float kDeerNearShare = 0.45f;
+
+// Where a shape stands, how high it reaches above that and how far it spreads round it, for the
+// ground's shadows: from the renderer's matrix.
+void Footprint(engine::Shape shape, const Mat4& model, Vec3& foot, float& top, float& radius) {
+    const float across = std::max(Vec3{model.m[0], model.m[1], model.m[2]}.magnitude(),
+                                  Vec3{model.m[8], model.m[9], model.m[10]}.magnitude());
+    const float high = Vec3{model.m[4], model.m[5], model.m[6]}.magnitude();
+    if (shape == engine::Shape::Deer) {
+        foot = model.Point({0, 0, 0});
+        top = 2.1f * high;
+        radius = 0.85f * across;
+        return;
+    }
+    const bool standing = Standing(shape);
+    foot = model.Point({0, standing ? 0.0f : -0.5f, 0});
+    top = high;
+    radius = 0.5f * across;
+}
 
 constexpr float kEyeFieldOfView = 60;  // degrees, for what is drawn from the eyes (the rifle)
 
@@ -285,7 +279,7 @@ void main() {
     float x = hash(id) * 2.4 - 1.2;
     float speed = (1.6 + hash(id + 17.0) * 1.2) * mix(1.0, 0.35, uSleet);
     float y = 1.2 - fract(hash(id + 41.0) + uTime * speed * 0.5) * 2.6;
-    float len = (0.05 + hash(id + 71.0) * 0.05) * mix(1.0, 0.35, uSleet);
+    float len = (0.06 + hash(id + 71.0) * 0.07) * mix(1.0, 0.35, uSleet);
     vec2 p = vec2(x + top * len * 0.25 / uAspect, y + top * len);
     gl_Position = vec4(p, 0.0, 1.0);
 }
@@ -297,7 +291,7 @@ out vec4 fragColor;
 void main() { fragColor = uColor; }
 )";
 
-constexpr int kMaxRainStreaks = 900;
+constexpr int kMaxRainStreaks = 520;
 // How far a point must lie behind the shadow map's depth to be in shadow (in the map's depth,
 // which spans the box's length along the sunlight).
 constexpr float kShadowBias = 0.0015f;
@@ -392,7 +386,6 @@ struct SceneRenderer::Impl {
     SkyDome skyDome;
     ShadowMap shadow;
     GLuint meshVao = 0, meshVbo = 0, meshIbo = 0, instanceVbo = 0, screenVao = 0;
-    GLuint coverVao = 0, coverVbo = 0;
     MeshLibrary library;
     gl::PassMeter meter;
     std::array<std::vector<Instance>, kMeshCount> buckets, casters;
@@ -402,13 +395,13 @@ struct SceneRenderer::Impl {
         int slot = 0;
     };
     std::vector<ViewModel> viewModels;  // drawn over the scene from the eyes (the gun)
-    Stream deer, deerShadows, catchers;
+    Stream deer, deerShadows, catchers, cover;
     std::vector<CoverTuft> tufts;
-    std::array<std::vector<CoverTuft>, 3> tuftsByMesh;  // grass, flowers, heather
-    // Casters of shadows on the ground: a sphere each.
+    // Casters of shadows on the ground: where each stands, how high it reaches and how wide
+    // it is.
     struct Caster {
-        Vec3 centre;
-        float radius;
+        Vec3 foot;
+        float top, radius;
     };
     std::vector<Caster> groundCasters;
     std::unordered_set<std::uint64_t> caught;
@@ -440,13 +433,20 @@ struct SceneRenderer::Impl {
             shadow, shadowMatrix, shadowOffset, shadowBias;
     } u{};
     bool shadowsThisFrame = false;
+    // The shadow map is drawn every other frame, and at once when what throws shadows into it
+    // changes (something comes or goes) or the sun moves: a walking deer's shadow lags a frame
+    // at most, and the map's cost is halved.
+    bool mapValid = false;
+    int mapAge = 0;
+    std::size_t mapCasters = 0;
+    Vec3 mapSun;
     int triangles = 0;
 
     ~Impl() {
-        GLuint buffers[] = {meshVbo, meshIbo, instanceVbo, coverVbo};
-        glDeleteBuffers(4, buffers);
-        GLuint arrays[] = {meshVao, screenVao, coverVao};
-        glDeleteVertexArrays(3, arrays);
+        GLuint buffers[] = {meshVbo, meshIbo, instanceVbo};
+        glDeleteBuffers(3, buffers);
+        GLuint arrays[] = {meshVao, screenVao};
+        glDeleteVertexArrays(2, arrays);
         for (Ground& g : grounds) {
             GLuint groundBuffers[] = {g.vbo, g.ibo};
             glDeleteBuffers(2, groundBuffers);
@@ -458,6 +458,7 @@ struct SceneRenderer::Impl {
         deer.Free();
         deerShadows.Free();
         catchers.Free();
+        cover.Free();
         for (GLuint p : {lit, shadowProgram, catcher, coverProgram, overlay, rainProgram})
             if (p) glDeleteProgram(p);
     }
@@ -540,24 +541,12 @@ struct SceneRenderer::Impl {
                      GL_STREAM_DRAW);
         InstancePointers(0);
 
-        // The cover: the library's tuft meshes with their own instance layout.
-        glGenVertexArrays(1, &coverVao);
-        glGenBuffers(1, &coverVbo);
-        glBindVertexArray(coverVao);
-        glBindBuffer(GL_ARRAY_BUFFER, meshVbo);
-        VertexLayout();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo);
-        glBindBuffer(GL_ARRAY_BUFFER, coverVbo);
-        for (GLuint i = 0; i < 2; ++i) {
-            glEnableVertexAttribArray(kInstanceAttrib + i);
-            glVertexAttribDivisor(kInstanceAttrib + i, 1);
-        }
-
         glGenVertexArrays(1, &screenVao);
         glBindVertexArray(0);
         deer.Make();
         deerShadows.Make();
         catchers.Make();
+        cover.Make();
         for (auto& b : buckets) b.reserve(256);
         for (auto& b : casters) b.reserve(256);
         staging.reserve(4096);
@@ -617,7 +606,7 @@ struct SceneRenderer::Impl {
     // Sorts every shown renderer into its mesh's list and the shadow casters' lists; deer are
     // built in their poses. Returns how many renderers were walked and sets `scoped` when the
     // carried gun has its scope raised.
-    int Collect(const View& view, const Frustum& frustum, bool& scoped) {
+    int Collect(const View& view, const Frustum& frustum, Vec3 sunDirection, bool& scoped) {
         for (auto& b : buckets) b.clear();
         for (auto& b : casters) b.clear();
         viewModels.clear();
@@ -627,6 +616,9 @@ struct SceneRenderer::Impl {
         scoped = false;
         MeshBuilder deerOut(deer.vertices, deer.indices);
         MeshBuilder shadowOut(deerShadows.vertices, deerShadows.indices);
+        // Ground metres a shadow reaches per metre of height.
+        const float down = std::max(-sunDirection.y, 0.05f);
+        const Vec3 shadowReach{sunDirection.x / down, 0, sunDirection.z / down};
         int walked = 0;
         for (engine::MeshRenderer* r : engine::MeshRenderer::all()) {
             if (!r->shown()) continue;
@@ -647,7 +639,18 @@ struct SceneRenderer::Impl {
             float radius = 0;
             Bounds(r->shape, model, centre, radius);
             const bool seen = frustum.Sees(centre, radius);
-            const bool casts = shadowsThisFrame && !r->emissive && shadow.Holds(centre, radius);
+            Caster footprint{};
+            bool casts = shadowsThisFrame && !r->emissive && shadow.Holds(centre, radius);
+            if (casts) {
+                // Only what throws its shadow into the view: the stretch of ground from its foot
+                // to where the shadow of its top falls.
+                Footprint(r->shape, model, footprint.foot, footprint.top, footprint.radius);
+                const Vec3 tip = footprint.foot + shadowReach * footprint.top;
+                casts =
+                    frustum.Sees((footprint.foot + tip) * 0.5f + Vec3{0, footprint.top * 0.5f, 0},
+                                 footprint.radius + 0.5f * (tip - footprint.foot).magnitude() +
+                                     footprint.top * 0.5f);
+            }
             if (!seen && !casts) continue;
             const float distance = std::max((centre - view.eye).magnitude(), 0.01f);
             const float share = radius / (distance * view.tanHalfY);
@@ -659,13 +662,14 @@ struct SceneRenderer::Impl {
                 if (seen) {
                     const DeerDetail detail = share > kDeerNearShare     ? DeerDetail::Near
                                               : share > kDeerMiddleShare ? DeerDetail::Middle
-                                                                         : DeerDetail::Far;
+                                              : share > kDeerFarShare    ? DeerDetail::Far
+                                                                         : DeerDetail::Tiny;
                     BuildDeerMesh(r->deerKind, r->variant, model, r->color, pose, detail, deerOut);
                 }
                 if (casts) {
-                    BuildDeerMesh(r->deerKind, r->variant, model, r->color, pose, DeerDetail::Far,
-                                  shadowOut);
-                    groundCasters.push_back({centre, radius * 0.8f});
+                    BuildDeerMesh(r->deerKind, r->variant, model, r->color, pose,
+                                  DeerDetail::Shadow, shadowOut);
+                    groundCasters.push_back(footprint);
                 }
                 continue;
             }
@@ -682,7 +686,7 @@ struct SceneRenderer::Impl {
                 auto& bucket = casters[static_cast<std::size_t>(farMesh)];
                 bucket.emplace_back();
                 Fill(bucket.back(), model, r->color, 0, 0, 1);
-                groundCasters.push_back({centre, radius * 0.75f});
+                groundCasters.push_back(footprint);
             }
         }
         return walked;
@@ -867,7 +871,7 @@ struct SceneRenderer::Impl {
     // The patches of ground where the casters' shadows may fall: the ground's own cells, cut
     // into pieces of about three and a half metres that lie exactly on its triangles, each
     // piece once however many casters reach it.
-    void BuildCatchers(const TerrainMesh& ground, Vec3 sun) {
+    void BuildCatchers(const TerrainMesh& ground, Vec3 sun, const Frustum& frustum) {
         catchers.Clear();
         caught.clear();
         if (groundCasters.empty() || ground.xs.size() < 2 || ground.zs.size() < 2) return;
@@ -877,11 +881,11 @@ struct SceneRenderer::Impl {
         const std::size_t nx = ground.xs.size(), nz = ground.zs.size();
         for (const Caster& c : groundCasters) {
             float base = 0;
-            if (!ground.HeightAt(c.centre.x, c.centre.z, base)) continue;
-            const float top = std::max(c.centre.y + c.radius - base, 0.0f);
-            const Vec3 from{c.centre.x, 0, c.centre.z};
+            if (!ground.HeightAt(c.foot.x, c.foot.z, base)) continue;
+            const float top = std::max(c.foot.y + c.top - base, 0.0f);
+            const Vec3 from{c.foot.x, 0, c.foot.z};
             const Vec3 to = from + along * top;
-            const float reach = c.radius * 1.1f + 0.4f;
+            const float reach = c.radius + 0.3f;
             const float x0 = std::min(from.x, to.x) - reach, x1 = std::max(from.x, to.x) + reach;
             const float z0 = std::min(from.z, to.z) - reach, z1 = std::max(from.z, to.z) + reach;
             auto first = [](const std::vector<float>& lines, float v) {
@@ -894,7 +898,7 @@ struct SceneRenderer::Impl {
                     const float cw = ground.xs[i + 1] - ground.xs[i],
                                 ch = ground.zs[j + 1] - ground.zs[j];
                     const int n =
-                        std::clamp(static_cast<int>(std::ceil(std::max(cw, ch) / 3.5f)), 1, 15);
+                        std::clamp(static_cast<int>(std::ceil(std::max(cw, ch) / 2.0f)), 1, 15);
                     for (int b = 0; b < n; ++b)
                         for (int a = 0; a < n; ++a) {
                             const float px0 =
@@ -915,6 +919,9 @@ struct SceneRenderer::Impl {
                                     : 0.0f;
                             const float half = 0.5f * std::hypot(px1 - px0, pz1 - pz0);
                             if (Vec3::Distance(mid, from + seg * t) > reach + half) continue;
+                            float midY = 0;
+                            ground.HeightAt(mid.x, mid.z, midY);
+                            if (!frustum.Sees({mid.x, midY, mid.z}, half + 0.5f)) continue;
                             const std::uint64_t key = (static_cast<std::uint64_t>(j) << 40) |
                                                       (static_cast<std::uint64_t>(i) << 16) |
                                                       static_cast<std::uint64_t>(b * 16 + a);
@@ -984,68 +991,81 @@ struct SceneRenderer::Impl {
         return 1;
     }
 
-    // Grass, flowers and heather near the eye.
-    int DrawCover(const View& v, const Look& look, const Light& light, const Frustum& frustum,
-                  const TerrainMesh* ground) {
+    // Grass, flowers and heather near the eye, gathered and laid out in the world here, each
+    // tuft's blades bent by the wind and coloured from its root to its tip: one stream of
+    // triangles (on a software rasteriser many small instanced draws cost more than the
+    // corners themselves).
+    void BuildCover(const View& v, const Look& look, const Frustum& frustum,
+                    const TerrainMesh* ground) {
         const engine::SceneLookValues& s = look.values;
         tufts.clear();
-        for (auto& t : tuftsByMesh) t.clear();
-        if (!ground || !(s.grassDensity > 0)) return 0;
+        cover.Clear();
+        if (!ground || !(s.grassDensity > 0)) return;
         CoverView view;
         view.eye = v.eye;
         view.forward = v.forward;
         view.tanHalfY = v.tanHalfY;
         view.aspect = v.aspect;
         std::copy(&frustum.planes[0][0], &frustum.planes[0][0] + 24, &view.planes[0][0]);
-        const CoverLook cover{Clamp01(s.grassDensity), Clamp01(s.flowers), Clamp01(s.heather)};
+        const CoverLook growth{Clamp01(s.grassDensity), Clamp01(s.flowers), Clamp01(s.heather)};
         GatherCover(
-            view, cover, [ground](float x, float z, float& y) { return ground->HeightAt(x, z, y); },
-            kCoverLimit, tufts);
-        if (tufts.empty()) return 0;
+            view, growth,
+            [ground](float x, float z, float& y) { return ground->HeightAt(x, z, y); }, kCoverLimit,
+            tufts);
+        const float time = static_cast<float>(std::fmod(engine::Time::time, 1000.0));
+        const float windX = Finite(s.wind.x, 0) * (1 + look.rain);
+        const float windZ = Finite(s.wind.z, 0) * (1 + look.rain);
+        const MeshId meshes[4] = {MeshId::Grass, MeshId::Flower, MeshId::Flower, MeshId::Heather};
+        const Color blooms[4] = {s.flowerColor, s.flowerColor, s.flowerColor2, s.heatherColor};
         for (const CoverTuft& t : tufts) {
-            const int kind = static_cast<int>(t.kind + 0.5f);
-            tuftsByMesh[kind == 0 ? 0 : (kind == 3 ? 2 : 1)].push_back(t);
+            const int kind = std::clamp(static_cast<int>(t.kind + 0.5f), 0, 3);
+            const MeshRange& range = library.range(meshes[kind]);
+            const float c = std::cos(t.turn), sn = std::sin(t.turn);
+            const float gust = 0.45f +
+                               0.6f * std::sin(time * 1.9f + t.phase + t.x * 0.13f + t.z * 0.09f) +
+                               0.25f * std::sin(time * 3.7f + t.phase * 2);
+            const float bend = gust * t.size * 0.1f;
+            // The tuft's corners are consecutive in the library; copy them, placed.
+            const std::uint32_t first = library.indices[range.firstIndex];
+            std::uint32_t last = first;
+            for (std::uint32_t k = 0; k < range.indexCount; ++k)
+                last = std::max(last, library.indices[range.firstIndex + k]);
+            const auto base = static_cast<std::uint32_t>(cover.vertices.size());
+            for (std::uint32_t k = first; k <= last; ++k) {
+                const Vertex& m = library.vertices[k];
+                const float up = m.color[0];
+                const float x = (c * m.position[0] - sn * m.position[2]) * t.size;
+                const float z = (sn * m.position[0] + c * m.position[2]) * t.size;
+                const float sway = bend * up * up;
+                Vertex out;
+                out.position[0] = t.x + x + windX * sway;
+                out.position[1] = t.y + m.position[1] * t.size;
+                out.position[2] = t.z + z + windZ * sway;
+                // The tuft's root, for its shadow.
+                out.normal[0] = t.x;
+                out.normal[1] = t.y + 0.25f;
+                out.normal[2] = t.z;
+                const Color grass = Times(Mix(s.grassRoot, s.grassTip, up), m.color[1] * t.shade);
+                const Color col = Mix(grass, blooms[kind], m.color[2]);
+                out.color[0] = col.r;
+                out.color[1] = col.g;
+                out.color[2] = col.b;
+                out.color[3] = up;
+                cover.vertices.push_back(out);
+            }
+            for (std::uint32_t k = 0; k < range.indexCount; ++k)
+                cover.indices.push_back(base + library.indices[range.firstIndex + k] - first);
         }
+    }
+
+    int DrawCover(const View& v, const Look& look, const Light& light) {
+        if (cover.indices.empty()) return 0;
         SceneUniforms(coverProgram, v, look, light);
-        glUniform1f(gl::Uniform(coverProgram, "uTime"),
-                    static_cast<float>(std::fmod(engine::Time::time, 1000.0)));
-        const Vec3 wind{Finite(s.wind.x, 0) * (1 + look.rain), 0,
-                        Finite(s.wind.z, 0) * (1 + look.rain)};
-        SetVec3(gl::Uniform(coverProgram, "uWind"), wind);
-        SetColor3(gl::Uniform(coverProgram, "uRoot"), s.grassRoot);
-        SetColor3(gl::Uniform(coverProgram, "uTip"), s.grassTip);
-        SetColor3(gl::Uniform(coverProgram, "uFlower"), s.flowerColor);
-        SetColor3(gl::Uniform(coverProgram, "uFlower2"), s.flowerColor2);
-        SetColor3(gl::Uniform(coverProgram, "uHeather"), s.heatherColor);
         glDisable(GL_CULL_FACE);  // a blade is seen from both sides
-        glBindVertexArray(coverVao);
-        glBindBuffer(GL_ARRAY_BUFFER, coverVbo);
-        std::vector<CoverTuft> all;
-        all.reserve(tufts.size());
-        for (const auto& list : tuftsByMesh) all.insert(all.end(), list.begin(), list.end());
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(CoverTuft)),
-                     all.data(), GL_STREAM_DRAW);
-        const MeshId meshes[3] = {MeshId::Grass, MeshId::Flower, MeshId::Heather};
-        std::size_t first = 0;
-        int calls = 0;
-        for (int k = 0; k < 3; ++k) {
-            const std::size_t count = tuftsByMesh[static_cast<std::size_t>(k)].size();
-            if (count == 0) continue;
-            for (GLuint i = 0; i < 2; ++i)
-                glVertexAttribPointer(
-                    kInstanceAttrib + i, 4, GL_FLOAT, GL_FALSE, sizeof(CoverTuft),
-                    reinterpret_cast<void*>(first * sizeof(CoverTuft) + i * 4 * sizeof(float)));
-            const MeshRange& range = library.range(meshes[k]);
-            glDrawElementsInstanced(
-                GL_TRIANGLES, static_cast<GLsizei>(range.indexCount), GL_UNSIGNED_INT,
-                reinterpret_cast<const void*>(range.firstIndex * sizeof(std::uint32_t)),
-                static_cast<GLsizei>(count));
-            triangles += static_cast<int>(range.indexCount / 3 * count);
-            first += count;
-            ++calls;
-        }
+        glBindVertexArray(cover.vao);
+        triangles += cover.Draw();
         glEnable(GL_CULL_FACE);
-        return calls;
+        return 1;
     }
 
     int DrawSky(const View& v, const Look& look, const Light& light) {
@@ -1067,8 +1087,8 @@ struct SceneRenderer::Impl {
         sky.cloudDrift = {static_cast<float>(std::fmod(Finite(s.wind.x, 0) * 6 * t, 1e6)), 0,
                           static_cast<float>(std::fmod(Finite(s.wind.z, 0) * 6 * t, 1e6))};
         glDisable(GL_BLEND);
-        const int calls =
-            skyDome.Draw(v.projection, Mat4::View({}, v.camera->transform().rotation()), sky);
+        const int calls = skyDome.Draw(
+            v.projection, Mat4::View({}, v.camera->transform().rotation()), sky, triangles);
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
         return calls;
@@ -1147,11 +1167,15 @@ void SceneRenderer::Draw(int width, int height) {
     if (!impl_ || width <= 0 || height <= 0) return;
     Impl& d = *impl_;
     gl::PassMeter& meter = d.meter;
+    int trianglesBefore = 0;
     auto begin = [&] {
+        trianglesBefore = d.triangles;
         if (measuring_) meter.Begin();
     };
     auto end = [&](Pass pass) {
-        if (measuring_) meter.End(stats_.passes[static_cast<std::size_t>(pass)]);
+        const auto i = static_cast<std::size_t>(pass);
+        stats_.passTriangles[i] += d.triangles - trianglesBefore;
+        if (measuring_) meter.End(stats_.passes[i]);
     };
     const Look look = CurrentLook();
     const Light light = LightOf(look);
@@ -1174,7 +1198,10 @@ void SceneRenderer::Draw(int width, int height) {
     // The shadows' box: the near stretch of the view, or through a zoomed scope the stretch round
     // the ground it is aimed at.
     d.shadowsThisFrame = look.sunDirection.y < -0.05f;
-    if (d.shadowsThisFrame) {
+    bool refit = d.shadowsThisFrame && (!d.mapValid || d.mapAge >= 1 ||
+                                        Vec3::Dot(d.mapSun, look.sunDirection) < 0.99999f);
+    if (!d.shadowsThisFrame) d.mapValid = false;
+    if (refit) {
         const float ahead = GroundAhead(v, ground, 600);
         ShadowFocus focus{v.eye, v.forward, v.right, v.up, v.tanHalfY, v.aspect, v.nearClip, 0};
         if (v.tanHalfY > 0.3f) {
@@ -1187,19 +1214,34 @@ void SceneRenderer::Draw(int width, int height) {
     }
     bool scoped = false;
     const auto walkStart = std::chrono::steady_clock::now();
-    stats_.objects = d.Collect(v, frustum, scoped);
-    if (d.shadowsThisFrame && ground) d.BuildCatchers(*ground, look.sunDirection);
-    stats_.walkMicros =
+    stats_.objects = d.Collect(v, frustum, look.sunDirection, scoped);
+    double walked =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - walkStart)
             .count();
 
     glDisable(GL_BLEND);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    if (d.shadowsThisFrame) {
+    const std::size_t casting = d.groundCasters.size();
+    if (d.shadowsThisFrame && (refit || casting != d.mapCasters)) {
         begin();
         calls += d.DrawShadowMap(framebuffer, width, height);
         end(Pass::Shadows);
+        d.mapValid = true;
+        d.mapAge = 0;
+        d.mapCasters = casting;
+        d.mapSun = look.sunDirection;
+    } else if (d.shadowsThisFrame) {
+        ++d.mapAge;
     }
+    // While the rasteriser draws the shadow map, this thread lays out the ground's shadow
+    // catchers and the grass.
+    const auto layoutStart = std::chrono::steady_clock::now();
+    if (d.shadowsThisFrame && ground) d.BuildCatchers(*ground, look.sunDirection, frustum);
+    d.BuildCover(v, look, frustum, ground);
+    walked +=
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - layoutStart)
+            .count();
+    stats_.walkMicros = walked;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, d.shadow.depthTexture());
 
@@ -1229,7 +1271,7 @@ void SceneRenderer::Draw(int width, int height) {
         end(Pass::Shadows);
     }
     begin();
-    calls += d.DrawCover(v, look, light, frustum, ground);
+    calls += d.DrawCover(v, look, light);
     end(Pass::Grass);
     stats_.coverTufts = static_cast<int>(d.tufts.size());
     // The sky last, behind everything: its pixels (and its clouds, worked out at its corners)

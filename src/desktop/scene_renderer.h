@@ -49,6 +49,8 @@ public:
         int coverTufts = 0;    // tufts of grass, flowers and heather drawn
         // Per pass, while measuring (else all zero).
         std::array<gl::PassCost, kPassCount> passes{};
+        // Per pass, the triangles it sent.
+        std::array<int, kPassCount> passTriangles{};
     };
     Stats lastStats() const { return stats_; }
 

@@ -138,56 +138,37 @@ out vec4 fragColor;
 void main() { fragColor = vec4(mix(vShade, vec3(1.0), texture(uShadow, vAt)), 1.0); }
 )";
 
-// Ground cover: instanced tufts (place and size at 3, turn, shade, kind and sway phase at 4),
-// their blades bending with the wind, coloured from the root to the tip, flowers and heather
-// at their tips, shadowed where they stand.
+// Ground cover: tufts laid out in the world each frame (the corner's colour is its own; alpha,
+// how far up its blade it is; the normal holds the tuft's root, where its shadow is read), lit
+// mostly from above and through the blades, the roots in their own shade.
 inline constexpr const char* kCoverVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aRoot;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 iPlace;
-layout(location = 4) in vec4 iLook;
 uniform mat4 uViewProj;
 uniform vec3 uEye;
-uniform float uTime;
-uniform vec3 uWind;
-uniform vec3 uRoot;
-uniform vec3 uTip;
-uniform vec3 uFlower;
-uniform vec3 uFlower2;
-uniform vec3 uHeather;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uSkyLight;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform float uFlash;
-uniform float uSnow;
 uniform int uShadowOn;
 uniform sampler2DShadow uShadow;
 uniform mat4 uShadowMatrix;
 uniform float uShadowBias;
 out vec3 vColor;
 void main() {
-    float c = cos(iLook.x), s = sin(iLook.x);
-    vec3 p = vec3(c * aPos.x - s * aPos.z, aPos.y, s * aPos.x + c * aPos.z) * iPlace.w;
-    float up = aColor.r;
-    float gust = 0.45 + 0.6 * sin(uTime * 1.9 + iLook.w + dot(iPlace.xz, vec2(0.13, 0.09))) +
-                 0.25 * sin(uTime * 3.7 + iLook.w * 2.0);
-    p.xz += uWind.xz * (gust * up * up * iPlace.w * 0.1);
-    vec3 world = iPlace.xyz + p;
-    gl_Position = uViewProj * vec4(world, 1.0);
-    int kind = int(iLook.z + 0.5);
-    vec3 bloom = kind == 1 ? uFlower : (kind == 2 ? uFlower2 : uHeather);
-    vec3 base = mix(mix(uRoot, uTip, up) * aColor.g * iLook.y, bloom, aColor.b);
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+    float up = aColor.a;
     float shade = 1.0;
     if (uShadowOn == 1) {
-        vec4 at = uShadowMatrix * vec4(iPlace.xyz + vec3(0.0, 0.25, 0.0), 1.0);
+        vec4 at = uShadowMatrix * vec4(aRoot, 1.0);
         shade = textureLod(uShadow, vec3(at.xy, at.z - uShadowBias), 0.0);
     }
-    // Lit mostly from above and through the blades; the roots sit in their own shade.
     float sun = max(-uSunDir.y, 0.0) * 0.55 + 0.35;
-    vec3 lit = base * (uSkyLight * (0.65 + 0.5 * up) + uSunColor * sun * shade + vec3(uFlash * 0.9));
-    float d = length(world - uEye) * uFogDensity;
+    vec3 lit = aColor.rgb * (uSkyLight * (0.65 + 0.5 * up) + uSunColor * sun * shade + vec3(uFlash * 0.9));
+    float d = length(aPos - uEye) * uFogDensity;
     vColor = mix(uFogColor, lit, exp(-d * d));
 }
 )";

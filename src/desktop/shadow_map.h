@@ -22,7 +22,7 @@ struct ShadowFocus {
 
 class ShadowMap {
 public:
-    static constexpr int kSize = 1024;  // texels along each side
+    static constexpr int kSize = 768;  // texels along each side
 
     ShadowMap() = default;
     ~ShadowMap();

@@ -1,5 +1,6 @@
 #include "desktop/sky_dome.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -154,15 +155,34 @@ bool SkyDome::Build(std::string& error) {
         }
     }
     std::vector<std::uint16_t> indices;
-    for (int r = 0; r + 1 < kRingCount; ++r)
-        for (int i = 0; i < kAround; ++i) {
-            const auto a = static_cast<std::uint16_t>(r * kAround + i);
-            const auto b = static_cast<std::uint16_t>(r * kAround + (i + 1) % kAround);
-            const auto c = static_cast<std::uint16_t>(a + kAround);
-            const auto d = static_cast<std::uint16_t>(b + kAround);
-            indices.insert(indices.end(), {a, b, d, a, d, c});
+    // Slices: sixteen round the dome in three bands up it.
+    constexpr int kSlices = 16, kPerSlice = kAround / kSlices;
+    const int bands[4] = {0, 9, 15, kRingCount - 1};  // ring numbers where the bands start
+    for (int band = 0; band < 3; ++band)
+        for (int slice = 0; slice < kSlices; ++slice) {
+            Slice s;
+            s.first = static_cast<GLsizei>(indices.size());
+            engine::Vec3 sum;
+            for (int r = bands[band]; r < bands[band + 1]; ++r)
+                for (int i = slice * kPerSlice; i < (slice + 1) * kPerSlice; ++i) {
+                    const auto a = static_cast<std::uint16_t>(r * kAround + i);
+                    const auto b = static_cast<std::uint16_t>(r * kAround + (i + 1) % kAround);
+                    const auto c = static_cast<std::uint16_t>(a + kAround);
+                    const auto d = static_cast<std::uint16_t>(b + kAround);
+                    indices.insert(indices.end(), {a, b, d, a, d, c});
+                    sum = sum + engine::Vec3{dirs[a * 3u], dirs[a * 3u + 1], dirs[a * 3u + 2]};
+                }
+            s.count = static_cast<GLsizei>(indices.size()) - s.first;
+            s.middle = sum.normalized();
+            for (int r = bands[band]; r <= bands[band + 1]; ++r)
+                for (int i = slice * kPerSlice; i <= (slice + 1) * kPerSlice; ++i) {
+                    const std::size_t k = static_cast<std::size_t>(r * kAround + i % kAround) * 3;
+                    s.radius = std::max(
+                        s.radius,
+                        (engine::Vec3{dirs[k], dirs[k + 1], dirs[k + 2]} - s.middle).magnitude());
+                }
+            slices_.push_back(s);
         }
-    indices_ = static_cast<GLsizei>(indices.size());
     glGenVertexArrays(1, &vao_);
     glGenVertexArrays(1, &sunVao_);
     glGenBuffers(1, &vbo_);
@@ -181,8 +201,19 @@ bool SkyDome::Build(std::string& error) {
     return true;
 }
 
-int SkyDome::Draw(const Mat4& projection, const Mat4& rotation, const SkyLook& look) {
+int SkyDome::Draw(const Mat4& projection, const Mat4& rotation, const SkyLook& look,
+                  int& triangles) {
     const Mat4 viewProj = projection * rotation;
+    const Frustum frustum(viewProj);
+    counts_.clear();
+    starts_.clear();
+    for (const Slice& s : slices_) {
+        if (!frustum.Sees(s.middle, s.radius)) continue;
+        counts_.push_back(s.count);
+        starts_.push_back(reinterpret_cast<const void*>(static_cast<std::size_t>(s.first) *
+                                                        sizeof(std::uint16_t)));
+        triangles += s.count / 3;
+    }
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
@@ -202,8 +233,12 @@ int SkyDome::Draw(const Mat4& projection, const Mat4& rotation, const SkyLook& l
                 std::fmod(look.cloudDrift.z / 1000, 512.0f));
     glUniform1f(uStorm_, look.storm);
     glBindVertexArray(vao_);
-    glDrawElements(GL_TRIANGLES, indices_, GL_UNSIGNED_SHORT, nullptr);
-    int calls = 1;
+    int calls = 0;
+    if (!counts_.empty()) {
+        glMultiDrawElements(GL_TRIANGLES, counts_.data(), GL_UNSIGNED_SHORT, starts_.data(),
+                            static_cast<GLsizei>(counts_.size()));
+        ++calls;
+    }
 
     // The sun's disc, fading behind the clouds, added to the sky where it shows.
     const float through = std::max(0.0f, 1 - look.cloudCover * 1.3f) * (1 - look.storm);

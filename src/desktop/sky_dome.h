@@ -6,6 +6,9 @@
 // costs no more than taking its colour; the sun's disc is a small sprite of its own.
 #include <epoxy/gl.h>
 
+#include <string>
+#include <vector>
+
 #include "desktop/render_math.h"
 #include "platform/engine/math.h"
 #include "platform/engine/ui.h"
@@ -37,13 +40,22 @@ public:
     bool Build(std::string& error);
     // Draws the dome and the sun over the current framebuffer for a view turned by `rotation`
     // (the view's rotation only, no translation) with `projection`. Expects the depth test on; it
-    // leaves depth writes off and the depth function LEQUAL. Returns the draw calls made.
-    int Draw(const Mat4& projection, const Mat4& rotation, const SkyLook& look);
+    // leaves depth writes off and the depth function LEQUAL. Returns the draw calls made and adds
+    // the triangles sent to `triangles`.
+    int Draw(const Mat4& projection, const Mat4& rotation, const SkyLook& look, int& triangles);
 
 private:
     GLuint dome_ = 0, sun_ = 0;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, sunVao_ = 0;
-    GLsizei indices_ = 0;
+    // The dome in slices round it, each a run of indices, so a view draws only those it sees.
+    struct Slice {
+        GLsizei first = 0, count = 0;
+        engine::Vec3 middle;
+        float radius = 0;
+    };
+    std::vector<Slice> slices_;
+    std::vector<GLsizei> counts_;
+    std::vector<const void*> starts_;
     GLint uViewProj_ = -1, uTop_ = -1, uHorizon_ = -1, uHaze_ = -1, uSunDir_ = -1, uSunColor_ = -1,
           uFlash_ = -1, uCover_ = -1, uCloudLit_ = -1, uCloudShade_ = -1, uDrift_ = -1,
           uStorm_ = -1;

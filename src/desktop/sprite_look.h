@@ -1,8 +1,9 @@
 #pragma once
 // Sprites are names, not pictures: each name gets a procedural look of its own, chosen from words
 // in the name: a backdrop shading down the screen, flames, stars, a rifle's outline, a padlock,
-// a landscape, or a coloured plate or disc. Only the icons of buttons carry a caption (the words
-// of the name); decorative sprites never show their names.
+// a landscape, or a coloured plate or disc. A name "gun_<gun>" (gun_hunter, gun_rifle,
+// gun_dragnov, gun_hawk, gun_mk14, gun_minigun) is that gun's own silhouette. Only the icons of
+// buttons carry a caption (the words of the name); decorative sprites never show their names.
 #include <string>
 #include <string_view>
 
@@ -24,12 +25,14 @@ enum class SpriteKind {
     Banner,     // a ribbon behind a title, lit from above
     Padlock,    // a padlock: body and shackle
     Landscape,  // hills under a sky with a deer on the ridge
+    Gun,        // one of the six guns from the side, drawn from its shape (gun_shapes.h)
 };
 
 struct SpriteLook {
     SpriteKind kind = SpriteKind::Plate;
     engine::Color color;  // multiplied by the Image's colour when drawn
     std::string caption;  // upper-case words for a button's icon, may be empty
+    int gun = -1;         // a Gun's slot, 0..5
 };
 
 // The look of a sprite name. The same name always gets the same look; an empty name is a plain

@@ -66,15 +66,16 @@ GameObject* Popup(GameObject* parent, const char* name, Rect box) {
 struct GunCard {
     const char* object;
     const char* caption;
-    int price;  // 0: always owned
+    int price;           // 0: always owned
+    const char* sprite;  // the card's picture of its gun
 };
 constexpr std::array<GunCard, 6> kGunCards = {
-    {{"DefaultGun", "HUNTER", 0},
-     {"Rifle", "RIFLE", ButtonControll::kRiflePrice},
-     {"Dragnov", "DRAGNOV", ButtonControll::kDragnovPrice},
-     {"Hawk", "HAWK", ButtonControll::kHawkPrice},
-     {"Mk14", "MK14", ButtonControll::kMk14Price},
-     {"MiniGun", "MINI GUN", ButtonControll::kMiniGunPrice}}};
+    {{"DefaultGun", "HUNTER", 0, "gun_hunter"},
+     {"Rifle", "RIFLE", ButtonControll::kRiflePrice, "gun_rifle"},
+     {"Dragnov", "DRAGNOV", ButtonControll::kDragnovPrice, "gun_dragnov"},
+     {"Hawk", "HAWK", ButtonControll::kHawkPrice, "gun_hawk"},
+     {"Mk14", "MK14", ButtonControll::kMk14Price, "gun_mk14"},
+     {"MiniGun", "MINI GUN", ButtonControll::kMiniGunPrice, "gun_minigun"}}};
 constexpr std::array<void (ButtonControll::*)(), 5> kGunPurchases = {
     &ButtonControll::PurchaseGun1ByCoinsPackOne, &ButtonControll::PurchaseGun2ByCoinsPackTwo,
     &ButtonControll::PurchaseGun3ByCoinsPackThree, &ButtonControll::PurchaseGun4ByCoinsPackFour,
@@ -369,7 +370,7 @@ void BuildStore(Menu& m) {
         const Rect r = GunCardRect(slot);
         GameObject& g = cardButton->gameObject();
         MenuLabel(&g, "Name", {r.x + 10, r.y + 20, r.width - 20, 50}, card.caption, 30);
-        Backdrop(&g, "Silhouette", {r.x + 12, r.y + 85, r.width - 24, 80}, kWheat, "gun")
+        Backdrop(&g, "Silhouette", {r.x + 12, r.y + 85, r.width - 24, 80}, kWheat, card.sprite)
             ->GetComponent<engine::Image>()
             ->raycastTarget = false;
         m.cards->status[slot] =
