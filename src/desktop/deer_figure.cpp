@@ -433,7 +433,8 @@ void Antlers(engine::DeerKind kind, int variant, const Mat4& head, const Coat& c
         // a smaller beam with two tines.
         const bool stag = kind == engine::DeerKind::Stag;
         const float beam = (stag ? 0.66f : 0.46f) * scale;
-        const Vec3 start = dir(0.55f, 0.75f, -0.35f), end = dir(0.2f, 0.75f, 0.6f);
+        // Out and back first, then up and in towards the tips: a lyre seen from the front.
+        const Vec3 start = dir(0.75f, 0.55f, -0.5f), end = dir(-0.15f, 0.8f, 0.45f);
         const float thick = (stag ? 1.0f : 0.85f) * scale;
         Beam(base, start, end, beam, 0.036f * thick, 0.016f * thick, rings, pts, radii);
         Branch(out, pts, radii, {}, headSide, sides, shade(0.1f));

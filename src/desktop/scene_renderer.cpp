@@ -1261,6 +1261,10 @@ void SceneRenderer::Draw(int width, int height) {
     calls += d.DrawTerrains(frustum);
     calls += d.DrawRidge(look, frustum);
     end(Pass::Terrain);
+    // Hand what is gathered to the rasteriser now: on llvmpipe it fills the ground on its own
+    // threads while this one works out the objects' and the grass's corners (without this the
+    // two wait on each other, and a frame costs the sum of both).
+    glFlush();
     begin();
     calls += d.DrawBuckets(d.buckets);
     calls += d.DrawDeer();
@@ -1274,6 +1278,7 @@ void SceneRenderer::Draw(int width, int height) {
     calls += d.DrawCover(v, look, light);
     end(Pass::Grass);
     stats_.coverTufts = static_cast<int>(d.tufts.size());
+    glFlush();  // again: the objects and the grass fill while the sky is gathered
     // The sky last, behind everything: its pixels (and its clouds, worked out at its corners)
     // are only worked out where it shows.
     begin();
