@@ -272,8 +272,7 @@ struct Detail {
 Detail DetailOf(DeerDetail d) {
     switch (d) {
         case DeerDetail::Shadow:
-            return {5, {0, 2, 5, 8, 9}, 4, 2, 4,   {0, 3, 6}, 3, {0, 2, 4, 7}, 0,
-                    0, false,           3, 3, true};
+            return {5, {0, 3, 6, 9}, 3, 2, 4, {0, 3, 6}, 3, {0, 3, 7}, 0, 0, false, 3, 2, false};
         case DeerDetail::Tiny:
             return {5, {0, 3, 6, 9}, 3, 2, 4, {0, 3, 6}, 3, {0, 2, 4, 7}, 0, 0, false, 3, 2, false};
         case DeerDetail::Far:
@@ -283,7 +282,7 @@ Detail DetailOf(DeerDetail d) {
                     3,     {0, 2, 4, 6, 7},
                     3,     3,
                     false, 3,
-                    4,     true};
+                    3,     false};
         case DeerDetail::Middle:
             return {10,   {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
                     7,    3,

@@ -79,7 +79,7 @@ void BuildBroadleaf(MeshBuilder& b, std::uint32_t seed, bool far) {
     // A broad crown low on the trunk, its outline broken into lobes.
     const float wide = 0.92f + 0.14f * Hash01(seed + 11U);
     b.Ball(Place({0, 0.6f, 0}, {wide, 0.72f, wide * (0.88f + 0.12f * Hash01(seed + 5U))}),
-           far ? 8 : 11, far ? 5 : 7, 0.38f, seed, -0.5f, crownShade);
+           far ? 7 : 11, far ? 4 : 7, 0.38f, seed, -0.5f, crownShade);
     if (!far)
         b.Ball(Place({0.26f * (Hash01(seed + 8U) - 0.5f) * 2, 0.45f, 0.22f}, {0.52f, 0.4f, 0.5f}),
                7, 5, 0.3f, seed + 99U, -0.5f, crownShade);

@@ -175,8 +175,8 @@ float SnowOn(engine::Shape shape) {
 // Seen smaller than this share of the view's half height, trees, bushes and rocks are drawn
 // in their far forms; deer are built finer above the other two.
 constexpr float kFarFormShare = 0.3f;
-constexpr float kDeerFarShare = 0.05f;
-constexpr float kDeerMiddleShare = 0.12f;
+constexpr float kDeerFarShare = 0.1f;
+constexpr float kDeerMiddleShare = 0.16f;
 constexpr float kDeerNearShare = 0.45f;
 
 // Where a shape stands, how high it reaches above that and how far it spreads round it, for the
@@ -404,6 +404,15 @@ struct SceneRenderer::Impl {
         float top, radius;
     };
     std::vector<Caster> groundCasters;
+    // The deer that throw shadows, built for the sun only on the frames the map is drawn.
+    struct ShadowDeer {
+        engine::DeerKind kind;
+        int variant;
+        Mat4 model;
+        Color coat;
+        DeerPose pose;
+    };
+    std::vector<ShadowDeer> shadowDeer;
     std::unordered_set<std::uint64_t> caught;
 
     // The ground meshes, one per shown terrain: built once and rebuilt only when its heights
@@ -611,11 +620,10 @@ struct SceneRenderer::Impl {
         for (auto& b : casters) b.clear();
         viewModels.clear();
         deer.Clear();
-        deerShadows.Clear();
+        shadowDeer.clear();
         groundCasters.clear();
         scoped = false;
         MeshBuilder deerOut(deer.vertices, deer.indices);
-        MeshBuilder shadowOut(deerShadows.vertices, deerShadows.indices);
         // Ground metres a shadow reaches per metre of height.
         const float down = std::max(-sunDirection.y, 0.05f);
         const Vec3 shadowReach{sunDirection.x / down, 0, sunDirection.z / down};
@@ -667,8 +675,7 @@ struct SceneRenderer::Impl {
                     BuildDeerMesh(r->deerKind, r->variant, model, r->color, pose, detail, deerOut);
                 }
                 if (casts) {
-                    BuildDeerMesh(r->deerKind, r->variant, model, r->color, pose,
-                                  DeerDetail::Shadow, shadowOut);
+                    shadowDeer.push_back({r->deerKind, r->variant, model, r->color, pose});
                     groundCasters.push_back(footprint);
                 }
                 continue;
@@ -858,6 +865,10 @@ struct SceneRenderer::Impl {
         glDepthFunc(GL_LESS);
         glDisable(GL_CULL_FACE);  // thin parts (leaves, ears) throw shadows from both faces
         int calls = DrawBuckets(casters);
+        deerShadows.Clear();
+        MeshBuilder out(deerShadows.vertices, deerShadows.indices);
+        for (const ShadowDeer& d : shadowDeer)
+            BuildDeerMesh(d.kind, d.variant, d.model, d.coat, d.pose, DeerDetail::Shadow, out);
         if (!deerShadows.indices.empty()) {
             glBindVertexArray(deerShadows.vao);
             ConstantInstance();
@@ -869,7 +880,7 @@ struct SceneRenderer::Impl {
     }
 
     // The patches of ground where the casters' shadows may fall: the ground's own cells, cut
-    // into pieces of about three and a half metres that lie exactly on its triangles, each
+    // into pieces of about three metres that lie exactly on its triangles, each
     // piece once however many casters reach it.
     void BuildCatchers(const TerrainMesh& ground, Vec3 sun, const Frustum& frustum) {
         catchers.Clear();
@@ -898,7 +909,7 @@ struct SceneRenderer::Impl {
                     const float cw = ground.xs[i + 1] - ground.xs[i],
                                 ch = ground.zs[j + 1] - ground.zs[j];
                     const int n =
-                        std::clamp(static_cast<int>(std::ceil(std::max(cw, ch) / 2.0f)), 1, 15);
+                        std::clamp(static_cast<int>(std::ceil(std::max(cw, ch) / 3.0f)), 1, 15);
                     for (int b = 0; b < n; ++b)
                         for (int a = 0; a < n; ++a) {
                             const float px0 =

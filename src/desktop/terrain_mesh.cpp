@@ -22,7 +22,7 @@ std::vector<float> Lines(float from, float length, float cell) {
     }
     inner.back() = from + length;
     std::vector<float> skirt;
-    for (float d = cell * 2; d < kTerrainSkirt; d *= 1.6f) skirt.push_back(d);
+    for (float d = cell * 2; d < kTerrainSkirt; d *= 2.0f) skirt.push_back(d);
     skirt.push_back(kTerrainSkirt);
     std::vector<float> out;
     for (auto it = skirt.rbegin(); it != skirt.rend(); ++it) out.push_back(from - *it);
