@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 #include "desktop/mesh_builder.h"
 
@@ -46,48 +47,62 @@ void GatherCover(const CoverView& view, const CoverLook& look,
     // Looking down, the ground the view sees starts close; its width there follows the wider
     // of the view's two half-angles.
     const float spread = view.tanHalfY * std::max(view.aspect, 1.0f) * 1.15f + 0.05f;
+    // The cells the view sees, nearest first, with the share of their tufts each keeps.
+    struct Cell {
+        int ix, iz;
+        float wanted;
+    };
+    std::vector<Cell> cells;
     std::unordered_set<std::uint32_t> visited;
     visited.reserve(2048);
-    for (float t = 0; t <= reach && static_cast<int>(out.size()) < limit; t += kCoverCell * 0.7f) {
+    float total = 0;
+    for (float t = 0; t <= reach; t += kCoverCell * 0.7f) {
         const float half = t * spread + kCoverCell;
         for (float s = -half; s <= half; s += kCoverCell * 0.7f) {
             const Vec3 p = view.eye + ahead * t + across * s;
             const int ix = static_cast<int>(std::floor(p.x / kCoverCell));
             const int iz = static_cast<int>(std::floor(p.z / kCoverCell));
-            const std::uint32_t key = CellKey(ix, iz);
-            if (!visited.insert(key).second) continue;
+            if (!visited.insert(CellKey(ix, iz)).second) continue;
             const float cx = (static_cast<float>(ix) + 0.5f) * kCoverCell;
             const float cz = (static_cast<float>(iz) + 0.5f) * kCoverCell;
             float cy = 0;
             if (!height(cx, cz, cy)) continue;
             const Vec3 centre{cx, cy, cz};
-            const float distance = Vec3::Distance(centre, view.eye);
-            const float share = CoverShare(distance / zoom) * std::min(look.density, 1.0f);
-            const float wanted = share * kCoverPerCell;
-            if (wanted <= 0 || !Sees(view, centre, kCoverCell)) continue;
-            const int count = std::min(kCoverPerCell, static_cast<int>(std::ceil(wanted)));
-            for (int k = 0; k < count; ++k) {
-                const std::uint32_t h = key * 2654435761u + static_cast<std::uint32_t>(k) * 40503u;
-                CoverTuft tuft;
-                tuft.x = (static_cast<float>(ix) + Hash01(h)) * kCoverCell;
-                tuft.z = (static_cast<float>(iz) + Hash01(h + 1)) * kCoverCell;
-                if (!height(tuft.x, tuft.z, tuft.y)) continue;
-                // The last tuft a cell keeps grows in as the view comes closer.
-                const float grow = std::clamp(wanted - static_cast<float>(k), 0.0f, 1.0f);
-                tuft.size = (0.32f + 0.3f * Hash01(h + 2)) * (0.35f + 0.65f * grow);
-                tuft.turn = Hash01(h + 3) * 6.2832f;
-                tuft.shade = 0.8f + 0.35f * Hash01(h + 4);
-                tuft.phase = Hash01(h + 5) * 6.2832f;
-                const float pick = Hash01(h + 6);
-                tuft.kind = static_cast<float>(
-                    pick < look.flowers
-                        ? (Hash01(h + 7) < 0.6f ? CoverKind::Flower : CoverKind::Flower2)
-                        : (pick < look.flowers + look.heather ? CoverKind::Heather
-                                                              : CoverKind::Grass));
-                if (!Sees(view, {tuft.x, tuft.y, tuft.z}, tuft.size)) continue;
-                out.push_back(tuft);
-                if (static_cast<int>(out.size()) >= limit) return;
-            }
+            const float share = CoverShare(Vec3::Distance(centre, view.eye) / zoom) *
+                                std::min(look.density, 1.0f);
+            if (share <= 0 || !Sees(view, centre, kCoverCell)) continue;
+            cells.push_back({ix, iz, share * kCoverPerCell});
+            total += share * kCoverPerCell;
+        }
+    }
+    // More than the limit: every cell keeps fewer, so the cover thins evenly instead of ending
+    // at a line.
+    const float thin = total > static_cast<float>(limit) ? static_cast<float>(limit) / total : 1.0f;
+    for (const Cell& cell : cells) {
+        const float wanted = cell.wanted * thin;
+        const int count = std::min(kCoverPerCell, static_cast<int>(std::ceil(wanted)));
+        const std::uint32_t key = CellKey(cell.ix, cell.iz);
+        for (int k = 0; k < count; ++k) {
+            const std::uint32_t h = key * 2654435761u + static_cast<std::uint32_t>(k) * 40503u;
+            CoverTuft tuft;
+            tuft.x = (static_cast<float>(cell.ix) + Hash01(h)) * kCoverCell;
+            tuft.z = (static_cast<float>(cell.iz) + Hash01(h + 1)) * kCoverCell;
+            if (!height(tuft.x, tuft.z, tuft.y)) continue;
+            // The last tuft a cell keeps grows in as the view comes closer.
+            const float grow = std::clamp(wanted - static_cast<float>(k), 0.0f, 1.0f);
+            tuft.size = (0.32f + 0.3f * Hash01(h + 2)) * (0.35f + 0.65f * grow);
+            tuft.turn = Hash01(h + 3) * 6.2832f;
+            tuft.shade = 0.8f + 0.35f * Hash01(h + 4);
+            tuft.phase = Hash01(h + 5) * 6.2832f;
+            const float pick = Hash01(h + 6);
+            tuft.kind = static_cast<float>(
+                pick < look.flowers
+                    ? (Hash01(h + 7) < 0.6f ? CoverKind::Flower : CoverKind::Flower2)
+                    : (pick < look.flowers + look.heather ? CoverKind::Heather
+                                                          : CoverKind::Grass));
+            if (!Sees(view, {tuft.x, tuft.y, tuft.z}, tuft.size)) continue;
+            out.push_back(tuft);
+            if (static_cast<int>(out.size()) >= limit) return;
         }
     }
 }

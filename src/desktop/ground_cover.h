@@ -44,7 +44,8 @@ float CoverShare(float apparentDistance);
 inline constexpr float kCoverReach = 46;
 
 // Gathers the tufts `view` sees into `out` (cleared first), standing on `height(x, z)` (false
-// where there is no ground), at most `limit` of them, the nearest first.
+// where there is no ground), at most `limit` of them, the nearest first; when more would grow,
+// every cell keeps fewer, so the cover thins evenly.
 void GatherCover(const CoverView& view, const CoverLook& look,
                  const std::function<bool(float, float, float&)>& height, int limit,
                  std::vector<CoverTuft>& out);

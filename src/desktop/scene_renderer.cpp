@@ -295,8 +295,9 @@ constexpr int kMaxRainStreaks = 520;
 // How far a point must lie behind the shadow map's depth to be in shadow (in the map's depth,
 // which spans the box's length along the sunlight).
 constexpr float kShadowBias = 0.0015f;
-// The most ground cover tufts a frame draws (each a few triangles).
-constexpr int kCoverLimit = 650;
+// The most ground cover tufts a frame draws (each a few triangles), more through a zoomed scope,
+// which sees a narrow part of everything else.
+constexpr int kCoverLimit = 650, kZoomedCoverLimit = 1100;
 
 // The state the UI drawing expects after the view: no depth test or culling, alpha blending.
 void LeaveForUi() {

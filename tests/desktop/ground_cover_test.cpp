@@ -93,14 +93,20 @@ TEST(GroundCoverTest, ThinsOutWithDistanceAndEndsAtItsReach) {
     EXPECT_LT(Gather(view, 0.25f).size(), tufts.size() / 2) << "sparse where the look says so";
 }
 
-TEST(GroundCoverTest, ALimitKeepsTheNearestAndAZoomedViewGrowsCoverWhereItLooks) {
+TEST(GroundCoverTest, ALimitThinsTheCoverEvenlyAndAZoomedViewGrowsItWhereItLooks) {
     const Vec3 eye{0, 6, 0};
     const auto wide = ViewOf(eye, {0, -0.08f, 1}, 60);
+    auto furthest = [](const std::vector<CoverTuft>& tufts) {
+        float most = 0;
+        for (const CoverTuft& t : tufts) most = std::max(most, std::hypot(t.x, t.z));
+        return most;
+    };
+    const auto all = Gather(wide);
     const auto some = Gather(wide, 1, 100);
-    ASSERT_EQ(some.size(), 100u);
-    float furthest = 0;
-    for (const CoverTuft& t : some) furthest = std::max(furthest, std::hypot(t.x, t.z));
-    EXPECT_LT(furthest, desktop::kCoverReach * 0.8f) << "the limit keeps the nearest tufts";
+    ASSERT_GT(all.size(), 300u);
+    EXPECT_LE(some.size(), 100u);
+    EXPECT_GT(some.size(), 60u);
+    EXPECT_GT(furthest(some), furthest(all) * 0.6f) << "thinner everywhere, not cut off near";
 
     // Through a scope of 6 degrees aimed at the ground 80 metres off, tufts grow round the aim.
     const Vec3 aim{0, 0, 80};
