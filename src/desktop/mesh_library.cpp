@@ -275,11 +275,11 @@ MeshLibrary BuildMeshLibrary() {
     mesh(MeshId::Bush0, [&] { BuildBush(b, 3, 9, 6); });
     mesh(MeshId::Bush1, [&] { BuildBush(b, 8, 9, 6); });
     mesh(MeshId::BushFar, [&] { BuildBush(b, 3, 6, 4); });
-    mesh(MeshId::Rock0, [&] { BuildRock(b, 17, 9, 6); });
-    mesh(MeshId::Rock1, [&] { BuildRock(b, 41, 8, 6); });
-    mesh(MeshId::Rock2, [&] { BuildRock(b, 63, 9, 6); });
-    mesh(MeshId::Rock3, [&] { BuildRock(b, 88, 8, 5); });
-    mesh(MeshId::RockFar, [&] { BuildRock(b, 17, 6, 4); });
+    mesh(MeshId::Rock0, [&] { BuildRock(b, 17, 10, 7); });
+    mesh(MeshId::Rock1, [&] { BuildRock(b, 41, 9, 7); });
+    mesh(MeshId::Rock2, [&] { BuildRock(b, 63, 10, 6); });
+    mesh(MeshId::Rock3, [&] { BuildRock(b, 88, 9, 6); });
+    mesh(MeshId::RockFar, [&] { BuildRock(b, 17, 7, 4); });
     for (int slot = 0; slot < kGunShapes; ++slot)
         mesh(GunMesh(slot), [&] { BuildGun(b, GunShapeOf(slot)); });
     mesh(MeshId::Grass, [&] { BuildGrass(b); });
