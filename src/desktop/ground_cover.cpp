@@ -68,8 +68,8 @@ void GatherCover(const CoverView& view, const CoverLook& look,
             float cy = 0;
             if (!height(cx, cz, cy)) continue;
             const Vec3 centre{cx, cy, cz};
-            const float share = CoverShare(Vec3::Distance(centre, view.eye) / zoom) *
-                                std::min(look.density, 1.0f);
+            const float share =
+                CoverShare(Vec3::Distance(centre, view.eye) / zoom) * std::min(look.density, 1.0f);
             if (share <= 0 || !Sees(view, centre, kCoverCell)) continue;
             cells.push_back({ix, iz, share * kCoverPerCell});
             total += share * kCoverPerCell;
@@ -98,8 +98,7 @@ void GatherCover(const CoverView& view, const CoverLook& look,
             tuft.kind = static_cast<float>(
                 pick < look.flowers
                     ? (Hash01(h + 7) < 0.6f ? CoverKind::Flower : CoverKind::Flower2)
-                    : (pick < look.flowers + look.heather ? CoverKind::Heather
-                                                          : CoverKind::Grass));
+                    : (pick < look.flowers + look.heather ? CoverKind::Heather : CoverKind::Grass));
             if (!Sees(view, {tuft.x, tuft.y, tuft.z}, tuft.size)) continue;
             out.push_back(tuft);
             if (static_cast<int>(out.size()) >= limit) return;

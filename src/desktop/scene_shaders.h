@@ -53,7 +53,9 @@ void main() {
     vec3 base;
     float fogDensity = uFogDensity;
     if (uMode == 1) {
-        base = mix(mix(uGroundLow, uGroundPatch, aColor.b), uGroundSteep, aColor.r) * aColor.g;
+        // Snow lies evenly: its light and shade vary less than grass or leaves.
+        float shade = mix(aColor.g, 1.0, uSnow * 0.6);
+        base = mix(mix(uGroundLow, uGroundPatch, aColor.b), uGroundSteep, aColor.r) * shade;
     } else if (uMode == 2) {
         base = aColor.rgb;
         fogDensity = mix(uFogDensity, uRidgeFog, clamp(aColor.a * 3.0, 0.0, 1.0));

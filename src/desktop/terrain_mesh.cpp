@@ -61,12 +61,13 @@ TerrainMesh BuildTerrainMesh(const engine::Terrain& terrain, float cell) {
             const float steep = Smooth(0.12f, 0.4f, 1 - n.y);
             // Patches of lighter and darker ground, and blotches of the patch colour.
             const float patch = 0.9f +
-                                0.1f * std::sin(x * 0.071f + std::sin(z * 0.05f) * 2) *
+                                0.13f * std::sin(x * 0.071f + std::sin(z * 0.05f) * 2) *
                                     std::cos(z * 0.063f - x * 0.013f) +
+                                0.08f * (Noise3({x * 0.09f, 7.5f, z * 0.09f}) - 0.5f) +
                                 0.05f * std::sin(x * 0.31f + z * 0.17f) * std::sin(z * 0.29f);
-            const float blotch = Noise3({x * 0.016f, 0.5f, z * 0.016f}) * 0.7f +
-                                 Noise3({x * 0.061f, 3.5f, z * 0.061f}) * 0.3f;
-            const float mix = Smooth(0.42f, 0.72f, blotch);
+            const float blotch = Noise3({x * 0.02f, 0.5f, z * 0.02f}) * 0.65f +
+                                 Noise3({x * 0.07f, 3.5f, z * 0.07f}) * 0.35f;
+            const float mix = Smooth(0.4f, 0.66f, blotch);
             mesh.vertices.push_back({{x, y, z}, {n.x, n.y, n.z}, {steep, patch, mix, 0}});
         }
     mesh.xs = xs;
