@@ -1,5 +1,6 @@
 // Each world's look: its own ground and cover, the time of day and the clouds set by the
-// mission's number within its world, the same every time, and the sun where the hour puts it.
+// mission's number within its world, the same every time, the sun where the hour puts it, and a
+// mission's scene taking its day's light.
 #include "scenes/world_looks.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,11 @@
 #include <set>
 #include <string>
 
+#include "mission/progress_keys.h"
 #include "platform/engine/engine.h"
+#include "platform/progress_store/prefs.h"
+#include "scene_fixture.h"
+#include "scenes/mission_scene.h"
 
 namespace {
 
@@ -91,3 +96,34 @@ TEST(WorldLooksTest, EachWorldHasItsOwnGroundCoverAndRidge) {
 }
 
 }  // namespace
+
+namespace scenes_test {
+namespace {
+
+class MissionLookTest : public SceneTest {};
+
+// The mission about to be played ("NextMissionNum") gives its scene the hour and the clouds of
+// its day: two missions of one world look different, the same mission the same every time.
+TEST_F(MissionLookTest, TheSceneOfAMissionTakesItsDaysLight) {
+    struct Seen {
+        engine::Vec3 sun;
+        float cover;
+    };
+    auto look = [this](int mission) {
+        progress::Prefs::SetInt(keys::kNextMissionNum, mission);
+        const int world = mission <= 10 ? 4 : (mission <= 20 ? 5 : 6);
+        Load(world);
+        const engine::SceneLook* l = engine::SceneLook::active();
+        EXPECT_NE(l, nullptr);
+        return l ? Seen{l->sunDirection, l->cloudCover} : Seen{};
+    };
+    for (auto [a, b] : {std::pair{1, 6}, std::pair{12, 17}, std::pair{22, 28}}) {
+        const Seen first = look(a), second = look(b), again = look(a);
+        EXPECT_GT(engine::Vec3::Distance(first.sun, second.sun), 0.05f) << a << " and " << b;
+        EXPECT_EQ(engine::Vec3::Distance(first.sun, again.sun), 0.0f) << a << " again";
+        EXPECT_EQ(first.cover, again.cover);
+    }
+}
+
+}  // namespace
+}  // namespace scenes_test
