@@ -11,9 +11,9 @@ using engine::Vec3;
 constexpr float kPi = 3.14159265358979f;
 
 float Lattice(int x, int y, int z) {
-    return Hash01(static_cast<std::uint32_t>(x * 73856093) ^
-                  static_cast<std::uint32_t>(y * 19349663) ^
-                  static_cast<std::uint32_t>(z * 83492791));
+    return Hash01((static_cast<std::uint32_t>(x) * 73856093u) ^
+                  (static_cast<std::uint32_t>(y) * 19349663u) ^
+                  (static_cast<std::uint32_t>(z) * 83492791u));
 }
 
 }  // namespace
