@@ -28,7 +28,11 @@ public:
     // culling off and alpha blending on, ready for the UI to be drawn over the view.
     void Draw(int width, int height);
 
-    // The passes of a frame, in the order they are drawn.
+    // The passes of a frame, in the order they are drawn. Shadows holds the sun's shadow map (on
+    // the frames it is drawn) and the ground's shadow catchers; Terrain the ground and the far
+    // ridge; Objects everything the renderers show, deer and the rifle included; Overlays the
+    // lightning's flash and the scope. The clouds are worked out at the sky dome's corners in
+    // the Sky pass, so Clouds, kept for the figures' sake, stays empty.
     enum class Pass { Shadows, Terrain, Grass, Objects, Sky, Clouds, Rain, Overlays };
     static constexpr int kPassCount = 8;
     static const char* PassName(Pass pass);
