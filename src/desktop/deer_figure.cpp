@@ -659,11 +659,12 @@ void BuildDeerMesh(engine::DeerKind kind, int variant, const Mat4& root, Color c
     if (d.eyes) {
         for (float side : {-1.0f, 1.0f}) {
             const Vec3 at{side * 0.068f, 0.035f, 0.06f};
+            // A dark almond on each side of the head, a little proud of it.
             std::vector<Ring> eye = {
-                RingIn(head, at + Vec3{0, 0, -0.014f}, {0.004f, 0, 0}, {0, 0.01f, 0}),
-                RingIn(head, at, {0.012f, 0, 0}, {0, 0.014f, 0}),
-                RingIn(head, at + Vec3{0, 0, 0.016f}, {0.004f, 0, 0}, {0, 0.008f, 0})};
-            for (Ring& r : eye) r.centre = r.centre + head.Direction({side * 0.006f, 0, 0});
+                RingIn(head, at + Vec3{0, 0, -0.02f}, {0.005f, 0, 0}, {0, 0.012f, 0}),
+                RingIn(head, at, {0.016f, 0, 0}, {0, 0.019f, 0}),
+                RingIn(head, at + Vec3{0, 0, 0.022f}, {0.005f, 0, 0}, {0, 0.01f, 0})};
+            for (Ring& r : eye) r.centre = r.centre + head.Direction({side * 0.01f, 0, 0});
             out.Loft(
                 eye, 5, [&](int, float) { return Own(c.eye); }, false, false);
         }
