@@ -202,6 +202,7 @@ DrawTimes FrontEnd::Draw() {
     scene_->Draw(width_, height_);
     times.sceneMs = MsSince(start);
 
+    if (measuring_) uiMeter_.Begin();
     const auto uiStart = Clock::now();
     const ScreenFit fit = ScreenFit::For(width_, height_);
     hud_.DrawUnderUi(*ui_, fit, effects_);
@@ -218,7 +219,13 @@ DrawTimes FrontEnd::Draw() {
     }
     ui_->texts().EndFrame();
     times.uiMs = MsSince(uiStart);
+    if (measuring_) uiMeter_.End(times.ui);
     return times;
+}
+
+void FrontEnd::MeasurePasses(bool on) {
+    measuring_ = on;
+    scene_->MeasurePasses(on);
 }
 
 void FrontEnd::Present() {

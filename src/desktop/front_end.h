@@ -40,6 +40,8 @@ struct FrontEndOptions {
 struct DrawTimes {
     double sceneMs = 0;
     double uiMs = 0;  // UI, adverts and overlay
+    // While measuring (FrontEnd::MeasurePasses): the UI's own pass, finished by the driver.
+    gl::PassCost ui;
 };
 
 class FrontEnd {
@@ -71,6 +73,8 @@ public:
     DrawTimes Draw();
     // Shows the drawn frame.
     void Present();
+    // Times each pass of the scene and the UI's pass (benchmarks; see gl::PassMeter).
+    void MeasurePasses(bool on);
     // What the last Draw put in the back buffer, rows from the top.
     Picture ReadPixels() const;
 
@@ -118,6 +122,8 @@ private:
     bool framed_ = false;  // PlayFrame has run once
     std::string failure_;
     bool failedOnADisplay_ = false;
+    bool measuring_ = false;
+    gl::PassMeter uiMeter_;
 };
 
 // Why no window can be opened here ("" when DISPLAY or WAYLAND_DISPLAY is set).

@@ -60,4 +60,26 @@ GLuint CompileProgram(const char* vertexSource, const char* fragmentSource, std:
     return program;
 }
 
+PassMeter::~PassMeter() {
+    if (query_) glDeleteQueries(1, &query_);
+}
+
+void PassMeter::Begin() {
+    if (!query_) glGenQueries(1, &query_);
+    glFinish();
+    start_ = std::chrono::steady_clock::now();
+    glBeginQuery(GL_SAMPLES_PASSED, query_);
+}
+
+void PassMeter::End(PassCost& into) {
+    glEndQuery(GL_SAMPLES_PASSED);
+    glFinish();
+    into.micros +=
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start_)
+            .count();
+    GLuint64 samples = 0;
+    glGetQueryObjectui64v(query_, GL_QUERY_RESULT, &samples);
+    into.fragments += static_cast<long long>(samples);
+}
+
 }  // namespace desktop::gl

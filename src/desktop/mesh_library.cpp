@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "desktop/gun_shapes.h"
 #include "desktop/render_math.h"
 
 namespace desktop {
@@ -12,145 +13,101 @@ using engine::Vec3;
 
 constexpr float kPi = 3.14159265358979f;
 
-struct Rgb {
-    float r, g, b;
-};
-
-constexpr Rgb kWhite{1, 1, 1};
-constexpr Rgb kBark{0.36f, 0.25f, 0.16f};
-constexpr Rgb kNeedles[4] = {
-    {0.10f, 0.27f, 0.13f}, {0.12f, 0.31f, 0.15f}, {0.13f, 0.34f, 0.16f}, {0.15f, 0.37f, 0.18f}};
-constexpr Rgb kSteel{0.55f, 0.56f, 0.58f};
-constexpr Rgb kGunMetal{0.13f, 0.13f, 0.14f};
-constexpr Rgb kWood{0.42f, 0.27f, 0.14f};
-constexpr Rgb kGlass{0.25f, 0.35f, 0.45f};
-
-// A repeatable pseudo-random value in [0, 1) for an integer key (rock bumps, colour jitter).
-float Hash(std::uint32_t n) {
-    n = (n << 13U) ^ n;
-    n = n * (n * n * 15731U + 789221U) + 1376312589U;
-    return static_cast<float>(n & 0x7fffffffU) / 2147483648.0f;
-}
-
-// Emits triangles into the list, each turned to face away from its part's inside point, so the
-// winding is always outward whatever order the corners come in.
-class Builder {
-public:
-    explicit Builder(std::vector<Vertex>& out) : out_(out) {}
-
-    void Tri(Vec3 a, Vec3 b, Vec3 c, Vec3 inside, Rgb col) {
-        Vec3 n = Vec3::Cross(b - a, c - a);
-        if (n.sqrMagnitude() < 1e-14f) return;
-        const Vec3 centre = (a + b + c) / 3.0f;
-        if (Vec3::Dot(n, centre - inside) < 0) {
-            std::swap(b, c);
-            n = -n;
-        }
-        n = n.normalized();
-        for (Vec3 p : {a, b, c})
-            out_.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {col.r, col.g, col.b}});
-    }
-    void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 inside, Rgb col) {
-        Tri(a, b, c, inside, col);
-        Tri(a, c, d, inside, col);
-    }
-
-    // A unit cube centred on the origin, placed by `xf`.
-    void Box(const Mat4& xf, Rgb col) {
-        auto p = [&](float x, float y, float z) { return xf.Point({x, y, z}); };
-        const Vec3 in = xf.Point({0, 0, 0});
-        const float h = 0.5f;
-        Quad(p(-h, -h, -h), p(h, -h, -h), p(h, h, -h), p(-h, h, -h), in, col);
-        Quad(p(-h, -h, h), p(h, -h, h), p(h, h, h), p(-h, h, h), in, col);
-        Quad(p(-h, -h, -h), p(-h, h, -h), p(-h, h, h), p(-h, -h, h), in, col);
-        Quad(p(h, -h, -h), p(h, h, -h), p(h, h, h), p(h, -h, h), in, col);
-        Quad(p(-h, -h, -h), p(h, -h, -h), p(h, -h, h), p(-h, -h, h), in, col);
-        Quad(p(-h, h, -h), p(h, h, -h), p(h, h, h), p(-h, h, h), in, col);
-    }
-
-    // An upright tube from y -0.5 to 0.5, radius 0.5 at the bottom and 0.5 x `top` at the top
-    // (0 makes a cone), closed at both ends.
-    void Tube(const Mat4& xf, Rgb col, int slices, float top = 1) {
-        const Vec3 in = xf.Point({0, 0, 0});
-        const Vec3 bottomCentre = xf.Point({0, -0.5f, 0}), topCentre = xf.Point({0, 0.5f, 0});
-        for (int i = 0; i < slices; ++i) {
-            const float a0 = 2 * kPi * static_cast<float>(i) / static_cast<float>(slices);
-            const float a1 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(slices);
-            const Vec3 b0 = xf.Point({0.5f * std::cos(a0), -0.5f, 0.5f * std::sin(a0)});
-            const Vec3 b1 = xf.Point({0.5f * std::cos(a1), -0.5f, 0.5f * std::sin(a1)});
-            const float r = 0.5f * top;
-            const Vec3 t0 = xf.Point({r * std::cos(a0), 0.5f, r * std::sin(a0)});
-            const Vec3 t1 = xf.Point({r * std::cos(a1), 0.5f, r * std::sin(a1)});
-            Tri(b0, b1, bottomCentre, in, col);
-            if (top > 0) {
-                Quad(b0, b1, t1, t0, in, col);
-                Tri(t0, t1, topCentre, in, col);
-            } else {
-                Tri(b0, b1, topCentre, in, col);
-            }
-        }
-    }
-
-    // A sphere of diameter 1 on a latitude and longitude grid. `bump` moves each grid point in
-    // or out at random (rocks); `squash` shortens the upper and lower halves (capsule ends).
-    void Ball(const Mat4& xf, Rgb col, int slices, int stacks, float bump = 0,
-              std::uint32_t seed = 0, float flatBottom = -1) {
-        auto point = [&](int i, int j) {
-            const float lat = kPi * (static_cast<float>(j) / static_cast<float>(stacks) - 0.5f);
-            const float lon = 2 * kPi * static_cast<float>(i % slices) / static_cast<float>(slices);
-            float r = 0.5f;
-            if (bump > 0 && j > 0 && j < stacks)
-                r *= 1 + bump * (Hash(seed + static_cast<std::uint32_t>(j * 131 + (i % slices))) -
-                                 0.5f);
-            Vec3 p{r * std::cos(lat) * std::cos(lon), r * std::sin(lat),
-                   r * std::cos(lat) * std::sin(lon)};
-            if (flatBottom > -1 && p.y < flatBottom) p.y = flatBottom;
-            return xf.Point(p);
-        };
-        const Vec3 in = xf.Point({0, 0, 0});
-        for (int j = 0; j < stacks; ++j)
-            for (int i = 0; i < slices; ++i) {
-                Rgb c = col;
-                if (bump > 0) {
-                    const float k = 0.85f + 0.3f * Hash(seed + 7919U +
-                                                        static_cast<std::uint32_t>(j * slices + i));
-                    c = {col.r * k, col.g * k, col.b * k};
-                }
-                const Vec3 a = point(i, j), b = point(i + 1, j), d = point(i, j + 1),
-                           e = point(i + 1, j + 1);
-                if (j > 0) Tri(a, b, e, in, c);
-                if (j < stacks - 1) Tri(a, e, d, in, c);
-            }
-    }
-
-    void Plane(Rgb col) {
-        const Vec3 a{-0.5f, 0, -0.5f}, b{0.5f, 0, -0.5f}, c{0.5f, 0, 0.5f}, d{-0.5f, 0, 0.5f};
-        Quad(a, b, c, d, {0, -1, 0}, col);  // facing up
-        Quad(a, b, c, d, {0, 1, 0}, col);   // and down
-    }
-
-private:
-    std::vector<Vertex>& out_;
-};
+constexpr Rgba kWhite = Tinted(1);
+constexpr Rgba kBark = Fixed(0.33f, 0.23f, 0.15f);
+constexpr Rgba kGreyBark = Fixed(0.36f, 0.31f, 0.26f);
+constexpr Rgba kSteel = Fixed(0.55f, 0.56f, 0.58f);
+constexpr Rgba kWhitePaint = Fixed(0.92f, 0.92f, 0.9f);
 
 Mat4 Place(Vec3 at, Vec3 size) { return Mat4::Translate(at) * Mat4::Scale(size); }
 
-void BuildTree(Builder& b) {
-    b.Tube(Place({0, 0.14f, 0}, {0.07f, 0.28f, 0.07f}), kBark, 6, 0.7f);
-    // Layered crown: wide cones at the bottom, narrower towards the tip.
-    const struct {
-        float base, height, width;
-    } layers[4] = {
-        {0.12f, 0.42f, 1.0f}, {0.32f, 0.36f, 0.78f}, {0.52f, 0.3f, 0.56f}, {0.7f, 0.3f, 0.34f}};
-    for (int i = 0; i < 4; ++i) {
-        const auto& l = layers[i];
-        b.Tube(Place({0, l.base + l.height / 2, 0}, {l.width, l.height, l.width}) *
-                   Mat4::RotateY(static_cast<float>(i) * 22.5f),
-               kNeedles[i], 8, 0);
+Rgba Shade(float k) { return Tinted(k); }
+
+// A conifer of height 1: a short trunk and a crown of drooping skirts, wide at the bottom and
+// narrow at the top, their rims jittered so that no two trees are the same. Undersides are
+// darker, tips lighter; snow settles on the upper faces.
+void BuildConifer(MeshBuilder& b, std::uint32_t seed, int layers, int sides) {
+    b.Tube(Place({0, 0.11f, 0}, {0.1f, 0.22f, 0.1f}), kBark, 6, 0.7f, false);
+    for (int l = 0; l < layers; ++l) {
+        const float k = static_cast<float>(l) / static_cast<float>(layers);
+        const float base = 0.13f + 0.66f * k;
+        const float height = 0.34f - 0.1f * k + 0.06f * (l == layers - 1 ? 1.0f : 0.0f);
+        const float width = (1.0f - 0.78f * k) *
+                            (0.92f + 0.16f * Hash01(seed + 31U * static_cast<std::uint32_t>(l)));
+        const float turn = Hash01(seed + 7U * static_cast<std::uint32_t>(l)) * 2 * kPi;
+        const float slope = (width / 2) / height;
+        const std::uint32_t apex = b.Add({0, base + height, 0}, {0, 1, 0}, Shade(1.12f));
+        std::vector<std::uint32_t> rim;
+        const std::uint32_t under = b.Add({0, base + 0.05f, 0}, {0, -1, 0}, Shade(0.42f));
+        std::vector<std::uint32_t> rimUnder;
+        for (int i = 0; i < sides; ++i) {
+            const float a = turn + 2 * kPi * static_cast<float>(i) / static_cast<float>(sides);
+            const std::uint32_t h = seed * 131U + static_cast<std::uint32_t>(l * 17 + i);
+            const float r = width / 2 * (0.86f + 0.28f * Hash01(h));
+            const float droop = -0.035f * Hash01(h + 5U);
+            const Vec3 p{r * std::cos(a), base + droop, r * std::sin(a)};
+            rim.push_back(
+                b.Add(p, {std::cos(a), slope, std::sin(a)}, Shade(0.72f + 0.12f * Hash01(h + 9U))));
+            rimUnder.push_back(b.Add(p, {0, -1, 0}, Shade(0.45f)));
+        }
+        for (int i = 0; i < sides; ++i) {
+            const int j = (i + 1) % sides;
+            b.Triangle(apex, rim[static_cast<std::size_t>(i)], rim[static_cast<std::size_t>(j)]);
+            b.Triangle(under, rimUnder[static_cast<std::size_t>(j)],
+                       rimUnder[static_cast<std::size_t>(i)]);
+        }
     }
 }
 
-void BuildWindmill(Builder& b) {
+// A leafy tree of height 1: a trunk with two boughs into a lumpy rounded crown, darker below.
+void BuildBroadleaf(MeshBuilder& b, std::uint32_t seed, bool far) {
+    const float lean = (Hash01(seed) - 0.5f) * 8;
+    b.Tube(Place({0, 0.2f, 0}, {0.09f, 0.4f, 0.09f}) * Mat4::RotateZ(lean * 0.3f), kGreyBark,
+           far ? 4 : 6, 0.65f, false);
+    auto crownShade = [seed](Vec3 u) {
+        const float n = Noise3(u * 3.1f + Vec3{static_cast<float>(seed % 13U), 0, 0});
+        return Shade(0.64f + 0.36f * (u.y * 0.5f + 0.5f) + 0.16f * (n - 0.5f));
+    };
+    if (!far) {
+        for (float side : {-1.0f, 1.0f}) {
+            const Mat4 bough = Mat4::Translate({side * 0.02f, 0.34f, 0}) *
+                               Mat4::RotateZ(-side * (28 + 10 * Hash01(seed + 3U))) *
+                               Place({0, 0.12f, 0}, {0.045f, 0.25f, 0.045f});
+            b.Tube(bough, kGreyBark, 5, 0.6f, false);
+        }
+    }
+    // A broad crown low on the trunk, its outline broken into lobes.
+    const float wide = 0.92f + 0.14f * Hash01(seed + 11U);
+    b.Ball(Place({0, 0.6f, 0}, {wide, 0.72f, wide * (0.88f + 0.12f * Hash01(seed + 5U))}),
+           far ? 7 : 11, far ? 4 : 7, 0.38f, seed, -0.5f, crownShade);
+    if (!far)
+        b.Ball(Place({0.26f * (Hash01(seed + 8U) - 0.5f) * 2, 0.45f, 0.22f}, {0.52f, 0.4f, 0.5f}),
+               7, 5, 0.3f, seed + 99U, -0.5f, crownShade);
+}
+
+// A round shrub standing on the ground, one unit high and wide.
+void BuildBush(MeshBuilder& b, std::uint32_t seed, int sides, int stacks) {
+    b.Ball(Place({0, 0.48f, 0}, {1, 0.96f, 1}), sides, stacks, 0.32f, seed, -0.46f, [seed](Vec3 u) {
+        const float n = Noise3(u * 4.0f + Vec3{0, static_cast<float>(seed % 7U), 0});
+        return Shade(0.6f + 0.4f * (u.y * 0.5f + 0.5f) + 0.2f * (n - 0.5f));
+    });
+}
+
+// A boulder of faceted stone, flat where it sits in the ground.
+void BuildRock(MeshBuilder& b, std::uint32_t seed, int sides, int stacks) {
+    b.Ball(
+        Mat4{}, sides, stacks, 0.24f, seed, -0.3f,
+        [seed](Vec3 u) {
+            return Shade(0.8f +
+                         0.25f * Hash01(seed * 977U +
+                                        static_cast<std::uint32_t>((u.x + 2) * 37 + (u.y + 2) * 91 +
+                                                                   (u.z + 2) * 13)) +
+                         0.08f * u.y);
+        },
+        true);
+}
+
+void BuildWindmill(MeshBuilder& b) {
     // Four legs leaning in from a wide base to a narrow top, braced at a few heights.
     const float base = 0.16f, top = 0.04f, thick = 0.012f;
     const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
@@ -174,74 +131,174 @@ void BuildWindmill(Builder& b) {
             b.Box(Place(at, size), kSteel);
         }
     }
-    b.Box(Place({0, 0.95f, 0}, {0.1f, 0.02f, 0.1f}), kSteel);        // platform
-    b.Box(Place({0, 1.0f, -0.01f}, {0.05f, 0.06f, 0.14f}), kSteel);  // head
-    b.Box(Place({0, 1.0f, -0.14f}, {0.005f, 0.07f, 0.1f}), kWhite);  // tail vane
+    b.Box(Place({0, 0.95f, 0}, {0.1f, 0.02f, 0.1f}), kSteel);             // platform
+    b.Box(Place({0, 1.0f, -0.01f}, {0.05f, 0.06f, 0.14f}), kSteel);       // head
+    b.Box(Place({0, 1.0f, -0.14f}, {0.005f, 0.07f, 0.1f}), kWhitePaint);  // tail vane
 }
 
-void BuildRotor(Builder& b) {
+void BuildRotor(MeshBuilder& b) {
     b.Tube(Mat4::RotateX(90) * Mat4::Scale({0.07f, 0.04f, 0.07f}), kSteel, 8);
     for (int i = 0; i < 4; ++i)
         b.Box(Mat4::RotateZ(static_cast<float>(i) * 90) *
                   Place({0.27f, 0, 0}, {0.45f, 0.07f, 0.01f}) * Mat4::RotateX(12),
-              kWhite);
+              kWhitePaint);
 }
 
-void BuildBullet(Builder& b) {
+void BuildBullet(MeshBuilder& b) {
     b.Tube(Mat4::RotateX(90) * Place({0, -0.1f, 0}, {1, 0.8f, 1}), kWhite, 6);
     b.Tube(Mat4::RotateX(90) * Place({0, 0.4f, 0}, {1, 0.2f, 1}), kWhite, 6, 0);
 }
 
-void BuildGun(Builder& b) {
-    const Mat4 alongZ = Mat4::RotateX(90);  // tubes are upright; turn them to lie along +z
-    b.Box(Place({0, -0.02f, -0.33f}, {0.05f, 0.1f, 0.34f}), kWood);    // stock
-    b.Box(Place({0, -0.07f, -0.1f}, {0.035f, 0.1f, 0.06f}), kWood);    // grip
-    b.Box(Place({0, 0.0f, 0.02f}, {0.05f, 0.06f, 0.3f}), kGunMetal);   // receiver
-    b.Box(Place({0, -0.025f, 0.24f}, {0.045f, 0.04f, 0.22f}), kWood);  // fore-end
-    b.Tube(Place({0, 0.01f, 0.3f}, {1, 1, 1}) * alongZ * Mat4::Scale({0.022f, 0.42f, 0.022f}),
-           kGunMetal, 8);  // barrel
-    b.Tube(Place({0, 0.075f, 0.03f}, {1, 1, 1}) * alongZ * Mat4::Scale({0.05f, 0.3f, 0.05f}),
-           kGunMetal, 10);  // scope tube
-    b.Tube(Place({0, 0.075f, 0.19f}, {1, 1, 1}) * alongZ * Mat4::Scale({0.065f, 0.03f, 0.065f}),
-           kGlass, 10);                                                  // front lens
-    b.Box(Place({0, 0.045f, 0.03f}, {0.02f, 0.02f, 0.12f}), kGunMetal);  // scope mount
+// A gun from its description: slabs as flat-sided blocks, rods as round tubes along +z.
+void BuildGun(MeshBuilder& b, const GunShape& gun) {
+    for (const GunPart& part : gun.parts) {
+        const engine::Color c = GunMaterialColor(part.material);
+        const Rgba col = Fixed(c.r, c.g, c.b);
+        if (part.kind == GunPart::Kind::Rod) {
+            const float length = part.z1 - part.z0;
+            if (length <= 0 || part.r0 <= 0) continue;
+            const Mat4 along = Mat4::Translate({part.x, part.y, (part.z0 + part.z1) / 2}) *
+                               Mat4::RotateX(90) * Mat4::Scale({2 * part.r0, length, 2 * part.r0});
+            b.Tube(along, col, 10, part.r1 / part.r0);
+            continue;
+        }
+        const auto& o = part.outline;
+        const float h = part.width / 2;
+        Vec3 left[4], right[4];
+        Vec3 middle;
+        for (int i = 0; i < 4; ++i) {
+            left[i] = {-h, o[static_cast<std::size_t>(2 * i + 1)],
+                       o[static_cast<std::size_t>(2 * i)]};
+            right[i] = {h, left[i].y, left[i].z};
+            middle = middle + Vec3{0, left[i].y, left[i].z} * 0.25f;
+        }
+        b.FlatQuad(left[0], left[1], left[2], left[3], middle, col);
+        b.FlatQuad(right[0], right[1], right[2], right[3], middle, col);
+        for (int i = 0; i < 4; ++i) {
+            const int j = (i + 1) % 4;
+            b.FlatQuad(left[i], left[j], right[j], right[i], middle, col);
+        }
+    }
+}
+
+// Ground cover. A corner's colour holds, for the cover's own program: red, how far up the
+// blade it is (0 at the root, 1 at the tip: what the wind moves and what shades from the
+// grass's root colour to its tip colour), green, a shade, and blue, how much it is a flower's
+// or heather's colour instead.
+Rgba Cover(float up, float shade, float bloom) { return {up, shade, bloom, 0}; }
+
+void Blade(MeshBuilder& b, float angle, float lean, float height, float width, float shade,
+           float tipBloom) {
+    const Vec3 out{std::cos(angle), 0, std::sin(angle)};
+    const Vec3 across{-out.z, 0, out.x};
+    const Vec3 root = out * 0.06f;
+    const Vec3 tip = root + out * lean + Vec3{0, height, 0};
+    const Vec3 n{out.x * 0.3f, 1, out.z * 0.3f};
+    const std::uint32_t a = b.Add(root - across * (width / 2), n, Cover(0, shade * 0.7f, 0));
+    const std::uint32_t c = b.Add(root + across * (width / 2), n, Cover(0, shade * 0.7f, 0));
+    const std::uint32_t t = b.Add(tip, n, Cover(1, shade, tipBloom));
+    b.Triangle(a, c, t);
+}
+
+void BuildGrass(MeshBuilder& b) {
+    for (int i = 0; i < 5; ++i) {
+        const float a = static_cast<float>(i) * 2.4f;
+        Blade(b, a, 0.18f + 0.12f * Hash01(static_cast<std::uint32_t>(i + 3)),
+              0.65f + 0.35f * Hash01(static_cast<std::uint32_t>(i + 11)), 0.09f,
+              0.85f + 0.25f * Hash01(static_cast<std::uint32_t>(i + 21)), 0);
+    }
+}
+
+void BuildFlower(MeshBuilder& b) {
+    Blade(b, 0.4f, 0.05f, 0.8f, 0.05f, 0.8f, 0);
+    Blade(b, 2.6f, 0.2f, 0.45f, 0.07f, 0.9f, 0);
+    // The head: five petals round the top of the stem, facing up.
+    const Vec3 top{0.06f * std::cos(0.4f) + 0.05f * std::cos(0.4f), 0.8f,
+                   0.06f * std::sin(0.4f) + 0.05f * std::sin(0.4f)};
+    const std::uint32_t centre = b.Add(top + Vec3{0, 0.03f, 0}, {0, 1, 0}, Cover(1, 1.1f, 1));
+    std::uint32_t ring[5];
+    for (int i = 0; i < 5; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / 5;
+        ring[i] = b.Add(top + Vec3{0.11f * std::cos(a), -0.01f, 0.11f * std::sin(a)}, {0, 1, 0},
+                        Cover(1, 1.0f, 1));
+    }
+    for (int i = 0; i < 5; ++i) b.Triangle(centre, ring[i], ring[(i + 1) % 5]);
+}
+
+void BuildHeather(MeshBuilder& b) {
+    for (int i = 0; i < 6; ++i) {
+        const float a = static_cast<float>(i) * 1.9f;
+        Blade(b, a, 0.25f, 0.5f + 0.25f * Hash01(static_cast<std::uint32_t>(i + 40)), 0.16f, 0.9f,
+              0.85f);
+    }
 }
 
 }  // namespace
 
 MeshLibrary BuildMeshLibrary() {
     MeshLibrary lib;
-    lib.vertices.reserve(16384);
-    Builder b(lib.vertices);
+    lib.vertices.reserve(32768);
+    lib.indices.reserve(65536);
+    MeshBuilder b(lib.vertices, lib.indices);
     auto mesh = [&](MeshId id, auto&& build) {
         MeshRange& r = lib.ranges[static_cast<std::size_t>(id)];
-        r.first = static_cast<int>(lib.vertices.size());
+        r.firstIndex = static_cast<std::uint32_t>(lib.indices.size());
         build();
-        r.count = static_cast<int>(lib.vertices.size()) - r.first;
+        r.indexCount = static_cast<std::uint32_t>(lib.indices.size()) - r.firstIndex;
     };
+    auto plain = [](Vec3) { return kWhite; };
     mesh(MeshId::Box, [&] { b.Box(Mat4{}, kWhite); });
-    mesh(MeshId::Sphere, [&] { b.Ball(Mat4{}, kWhite, 9, 6); });
-    mesh(MeshId::Cylinder, [&] { b.Tube(Mat4{}, kWhite, 8); });
+    mesh(MeshId::Sphere, [&] { b.Ball(Mat4{}, 12, 8, 0, 0, -0.5f, plain); });
+    mesh(MeshId::Cylinder, [&] { b.Tube(Mat4{}, kWhite, 10); });
     mesh(MeshId::Cone, [&] { b.Tube(Mat4{}, kWhite, 12, 0); });
     mesh(MeshId::Capsule, [&] {
-        b.Tube(Mat4::Scale({1, 0.5f, 1}), kWhite, 12);
-        b.Ball(Place({0, 0.25f, 0}, {1, 0.5f, 1}), kWhite, 12, 8, 0, 0, 0);
-        b.Ball(Place({0, -0.25f, 0}, {1, 0.5f, 1}) * Mat4::RotateX(180), kWhite, 12, 8, 0, 0, 0);
+        b.Tube(Mat4::Scale({1, 0.5f, 1}), kWhite, 12, 1, false);
+        b.Ball(Place({0, 0.25f, 0}, {1, 0.5f, 1}), 12, 8, 0, 0, 0, plain);
+        b.Ball(Place({0, -0.25f, 0}, {1, 0.5f, 1}) * Mat4::RotateX(180), 12, 8, 0, 0, 0, plain);
     });
-    mesh(MeshId::Plane, [&] { b.Plane(kWhite); });
-    mesh(MeshId::Tree, [&] { BuildTree(b); });
-    mesh(MeshId::Rock, [&] { b.Ball(Mat4{}, kWhite, 9, 6, 0.45f, 17, -0.3f); });
+    mesh(MeshId::Plane, [&] {
+        const Vec3 a{-0.5f, 0, -0.5f}, c{0.5f, 0, -0.5f}, d{0.5f, 0, 0.5f}, e{-0.5f, 0, 0.5f};
+        b.FlatQuad(a, c, d, e, {0, -1, 0}, kWhite);  // facing up
+        b.FlatQuad(a, c, d, e, {0, 1, 0}, kWhite);   // and down
+    });
     mesh(MeshId::Windmill, [&] { BuildWindmill(b); });
     mesh(MeshId::Rotor, [&] { BuildRotor(b); });
     mesh(MeshId::Bullet, [&] { BuildBullet(b); });
-    mesh(MeshId::Gun, [&] { BuildGun(b); });
-    mesh(MeshId::SphereFar, [&] { b.Ball(Mat4{}, kWhite, 6, 4); });
-    mesh(MeshId::CylinderFar, [&] { b.Tube(Mat4{}, kWhite, 5); });
+    mesh(MeshId::Conifer0, [&] { BuildConifer(b, 11, 5, 9); });
+    mesh(MeshId::Conifer1, [&] { BuildConifer(b, 23, 6, 8); });
+    mesh(MeshId::Conifer2, [&] { BuildConifer(b, 37, 5, 10); });
+    mesh(MeshId::ConiferFar, [&] { BuildConifer(b, 11, 3, 6); });
+    mesh(MeshId::Broadleaf0, [&] { BuildBroadleaf(b, 5, false); });
+    mesh(MeshId::Broadleaf1, [&] { BuildBroadleaf(b, 17, false); });
+    mesh(MeshId::Broadleaf2, [&] { BuildBroadleaf(b, 29, false); });
+    mesh(MeshId::BroadleafFar, [&] { BuildBroadleaf(b, 5, true); });
+    mesh(MeshId::Bush0, [&] { BuildBush(b, 3, 9, 6); });
+    mesh(MeshId::Bush1, [&] { BuildBush(b, 8, 9, 6); });
+    mesh(MeshId::BushFar, [&] { BuildBush(b, 3, 6, 4); });
+    mesh(MeshId::Rock0, [&] { BuildRock(b, 17, 10, 7); });
+    mesh(MeshId::Rock1, [&] { BuildRock(b, 41, 9, 7); });
+    mesh(MeshId::Rock2, [&] { BuildRock(b, 63, 10, 6); });
+    mesh(MeshId::Rock3, [&] { BuildRock(b, 88, 9, 6); });
+    mesh(MeshId::RockFar, [&] { BuildRock(b, 17, 7, 4); });
+    for (int slot = 0; slot < kGunShapes; ++slot)
+        mesh(GunMesh(slot), [&] { BuildGun(b, GunShapeOf(slot)); });
+    mesh(MeshId::Grass, [&] { BuildGrass(b); });
+    mesh(MeshId::Flower, [&] { BuildFlower(b); });
+    mesh(MeshId::Heather, [&] { BuildHeather(b); });
     return lib;
 }
 
-bool MeshForShape(engine::Shape shape, MeshId& out) {
+MeshId GunMesh(int slot) {
+    if (slot < 0 || slot >= kGunShapes) slot = 0;
+    return static_cast<MeshId>(static_cast<int>(MeshId::Gun0) + slot);
+}
+
+bool MeshForShape(engine::Shape shape, int variant, bool far, MeshId& out) {
     using engine::Shape;
+    const auto pick = [variant](MeshId first, int forms) {
+        const int k = ((variant % forms) + forms) % forms;
+        return static_cast<MeshId>(static_cast<int>(first) + k);
+    };
     switch (shape) {
         case Shape::Box:
             out = MeshId::Box;
@@ -262,10 +319,16 @@ bool MeshForShape(engine::Shape shape, MeshId& out) {
             out = MeshId::Plane;
             return true;
         case Shape::Tree:
-            out = MeshId::Tree;
+            out = far ? MeshId::ConiferFar : pick(MeshId::Conifer0, 3);
+            return true;
+        case Shape::Broadleaf:
+            out = far ? MeshId::BroadleafFar : pick(MeshId::Broadleaf0, 3);
+            return true;
+        case Shape::Bush:
+            out = far ? MeshId::BushFar : pick(MeshId::Bush0, 2);
             return true;
         case Shape::Rock:
-            out = MeshId::Rock;
+            out = far ? MeshId::RockFar : pick(MeshId::Rock0, 4);
             return true;
         case Shape::Windmill:
             out = MeshId::Windmill;
@@ -277,7 +340,7 @@ bool MeshForShape(engine::Shape shape, MeshId& out) {
             out = MeshId::Bullet;
             return true;
         case Shape::Gun:
-            out = MeshId::Gun;
+            out = GunMesh(variant);
             return true;
         case Shape::Deer:
             return false;

@@ -1,8 +1,10 @@
 #pragma once
 // 2D drawing in window pixels: filled rectangles (optionally with rounded corners, a disc when
 // the radius is half the side, or a vertical gradient), ellipses, rings, triangles, stars, soft
-// glows, vignettes, and textured rectangles tinted by a colour. Quads are gathered
-// and sent in as few draw calls as the textures allow. Needs a current OpenGL 3.3 core context.
+// glows, vignettes, and textured rectangles tinted by a colour. Quads are gathered and sent in as few draw
+// calls as the textures allow. Plain rectangles, and the straight middle of large rounded ones,
+// are drawn by a cheaper program than the shaped quads, so large plates cost little. Needs a
+// current OpenGL 3.3 core context.
 #include <epoxy/gl.h>
 
 #include <vector>
@@ -39,6 +41,9 @@ public:
     void Gradient(const engine::Rect& r, engine::Color top, engine::Color bottom, float radius = 0);
     // One of the shapes in `r`; `thickness` is the ring's width (other shapes ignore it).
     void Draw(Shape shape, const engine::Rect& r, engine::Color color, float thickness = 0);
+    // A convex polygon of `count` corners (window pixels, in order round it) in one colour, its
+    // edges smoothed over about a pixel.
+    void Polygon(const float* xy, int count, engine::Color color);
     // A rectangle outline `thickness` pixels wide.
     void Outline(const engine::Rect& r, engine::Color color, float thickness);
     // A texture over the rectangle, its texels multiplied by `tint`.
@@ -58,10 +63,16 @@ private:
     void Add(const engine::Rect& r, engine::Color c, float radius, GLuint texture);
     void Add(const engine::Rect& r, engine::Color top, engine::Color bottom, float radius,
              GLuint texture, Shape shape);
+    // One quad over `part` of the shape that fills `whole`; `texture` kPlain for the plain
+    // program.
+    void Emit(const engine::Rect& part, const engine::Rect& whole, engine::Color top,
+              engine::Color bottom, float radius, GLuint texture, Shape shape);
 
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
-    GLint screenUniform_ = -1;
-    GLuint texture_ = 0;
+    // The batch state of plain colour quads (no texture name is this large).
+    static constexpr GLuint kPlain = 0xffffffffu;
+    GLuint program_ = 0, plain_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
+    GLint screenUniform_ = -1, plainScreenUniform_ = -1;
+    GLuint texture_ = 0;  // of the quads gathered: a texture for the shaped program, or kPlain
     std::vector<Vertex> vertices_;
     int drawCalls_ = 0;
 };

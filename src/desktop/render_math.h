@@ -123,4 +123,29 @@ inline Clip4 Project(const Mat4& m, engine::Vec3 p) {
             m.m[3] * p.x + m.m[7] * p.y + m.m[11] * p.z + m.m[15]};
 }
 
+// The six planes of a view's frustum (inside: a x + b y + c z + d >= 0), from its matrix.
+struct Frustum {
+    float planes[6][4];
+
+    explicit Frustum(const Mat4& m) {
+        for (int i = 0; i < 6; ++i) {
+            const int row = i / 2;
+            const float sign = i % 2 == 0 ? 1.0f : -1.0f;
+            float len = 0;
+            for (int c = 0; c < 4; ++c) {
+                planes[i][c] = m.at(3, c) + sign * m.at(row, c);
+                if (c < 3) len += planes[i][c] * planes[i][c];
+            }
+            len = std::sqrt(len);
+            if (len > 0)
+                for (float& v : planes[i]) v /= len;
+        }
+    }
+    bool Sees(engine::Vec3 centre, float radius) const {
+        for (const auto& p : planes)
+            if (p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] < -radius) return false;
+        return true;
+    }
+};
+
 }  // namespace desktop

@@ -42,7 +42,8 @@ void ShotEffects::Update() {
         firedAt_ = engine::Time::realtimeSinceStartup;
         const sniper::Gun* gun = guns->CurrentGun();
         firedScoped_ = gun && gun->isScoped;
-        power_ = 0.8f + 0.04f * static_cast<float>(gun ? gun->slot : 0);
+        firedSlot_ = gun ? gun->slot : 0;
+        power_ = 0.8f + 0.04f * static_cast<float>(firedSlot_);
     }
     if (guns->shotsLanded() != landed_) {
         const std::int64_t fresh = guns->shotsLanded() - landed_;
@@ -78,6 +79,7 @@ void ShotEffects::Landed(const sniper::ShotResult& shot) {
 
 ViewTransients ShotEffects::Transients() const {
     ViewTransients t;
+    t.gunSlot = firedSlot_;
     const double since = SinceShot();
     const float gun = KickCurve(since, 0.035, kGunKickSeconds) * power_;
     if (firedScoped_) {

@@ -74,6 +74,7 @@ private:
     double firedAt_ = -1e9;
     bool firedScoped_ = false;
     float power_ = 1;
+    int firedSlot_ = 0;  // the slot of the gun last fired
     double hitAt_ = -1e9;
     bool hitKilled_ = false;
     std::optional<Kill> kill_;

@@ -12,6 +12,7 @@ struct Keyword {
     std::string_view word;
     SpriteKind kind;
     Color color;
+    int gun = -1;
 };
 
 constexpr Color kPlain{1, 1, 1, 1};  // the Image's own colour decides
@@ -48,6 +49,13 @@ constexpr std::array kArtKeywords{
 // The first keyword found in the name decides the look. Button icons ("hud_", "pause_") are
 // matched before the shapes, so that "hud_fire" is a red disc and not a flame.
 constexpr std::array kKeywords{
+    // The armoury's cards: each gun's own silhouette, by its slot.
+    Keyword{"gun_hunter", SpriteKind::Gun, kPlain, 0},
+    Keyword{"gun_rifle", SpriteKind::Gun, kPlain, 1},
+    Keyword{"gun_dragnov", SpriteKind::Gun, kPlain, 2},
+    Keyword{"gun_hawk", SpriteKind::Gun, kPlain, 3},
+    Keyword{"gun_mk14", SpriteKind::Gun, kPlain, 4},
+    Keyword{"gun_minigun", SpriteKind::Gun, kPlain, 5},
     Keyword{"hud_fire", SpriteKind::Disc, {0.80f, 0.18f, 0.15f, 1}},
     Keyword{"hud_pause", SpriteKind::Disc, {0.30f, 0.36f, 0.45f, 1}},
     Keyword{"hud_zoom", SpriteKind::Disc, {0.18f, 0.42f, 0.75f, 1}},
@@ -155,6 +163,7 @@ SpriteLook LookOfSprite(std::string_view sprite) {
         if (lower.find(k.word) != std::string::npos) {
             look.kind = k.kind;
             look.color = k.color;
+            look.gun = k.gun;
             return look;
         }
     }

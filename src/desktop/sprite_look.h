@@ -1,8 +1,9 @@
 #pragma once
 // Sprites are names, not pictures: each name gets a procedural look of its own, chosen from words
 // in the name: a backdrop shading down the screen, flames, stars, a rifle's outline, a padlock,
-// a landscape, or a coloured plate or disc. Only the icons of buttons carry a caption (the words
-// of the name); decorative sprites never show their names.
+// a landscape, or a coloured plate or disc. A name "gun_<gun>" (gun_hunter, gun_rifle,
+// gun_dragnov, gun_hawk, gun_mk14, gun_minigun) is that gun's own silhouette. Only the icons of
+// buttons carry a caption (the words of the name); decorative sprites never show their names.
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,7 @@ enum class SpriteKind {
     Padlock,    // a padlock: body and shackle
     Landscape,  // hills under a sky with a deer on the ridge
     Art,        // one of the larger pictures of ArtKind (desktop/ui_art.h)
+    Gun,        // one of the six guns from the side, drawn from its shape (gun_shapes.h)
 };
 
 // The pictures of the loading cards, the results screen's icon buttons and the HUD's slow
@@ -54,6 +56,7 @@ struct SpriteLook {
     std::string caption;          // upper-case words for a button's icon, may be empty
     ArtKind art = ArtKind::None;  // the picture of an Art sprite
     int variant = 0;              // which version of that picture
+    int gun = -1;                 // a Gun's slot, 0..5
 };
 
 // The look of a sprite name. The same name always gets the same look; an empty name is a plain

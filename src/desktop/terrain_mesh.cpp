@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace desktop {
 namespace {
@@ -21,7 +22,7 @@ std::vector<float> Lines(float from, float length, float cell) {
     }
     inner.back() = from + length;
     std::vector<float> skirt;
-    for (float d = cell * 2; d < kTerrainSkirt; d *= 1.6f) skirt.push_back(d);
+    for (float d = cell * 2; d < kTerrainSkirt; d *= 2.0f) skirt.push_back(d);
     skirt.push_back(kTerrainSkirt);
     std::vector<float> out;
     for (auto it = skirt.rbegin(); it != skirt.rend(); ++it) out.push_back(from - *it);
@@ -58,13 +59,19 @@ TerrainMesh BuildTerrainMesh(const engine::Terrain& terrain, float cell) {
             const float dz = height(x, z + e) - height(x, z - e);
             const Vec3 n = Vec3{-dx, 2 * e, -dz}.normalized();
             const float steep = Smooth(0.12f, 0.4f, 1 - n.y);
-            // Patches of lighter and darker grass.
+            // Patches of lighter and darker ground, and blotches of the patch colour.
             const float patch = 0.9f +
-                                0.1f * std::sin(x * 0.071f + std::sin(z * 0.05f) * 2) *
+                                0.13f * std::sin(x * 0.071f + std::sin(z * 0.05f) * 2) *
                                     std::cos(z * 0.063f - x * 0.013f) +
+                                0.08f * (Noise3({x * 0.09f, 7.5f, z * 0.09f}) - 0.5f) +
                                 0.05f * std::sin(x * 0.31f + z * 0.17f) * std::sin(z * 0.29f);
-            mesh.vertices.push_back({{x, y, z}, {n.x, n.y, n.z}, {steep, patch, 0}});
+            const float blotch = Noise3({x * 0.02f, 0.5f, z * 0.02f}) * 0.65f +
+                                 Noise3({x * 0.07f, 3.5f, z * 0.07f}) * 0.35f;
+            const float mix = Smooth(0.4f, 0.66f, blotch);
+            mesh.vertices.push_back({{x, y, z}, {n.x, n.y, n.z}, {steep, patch, mix, 0}});
         }
+    mesh.xs = xs;
+    mesh.zs = zs;
     mesh.indices.reserve((nx - 1) * (nz - 1) * 6);
     for (std::size_t j0 = 0; j0 + 1 < nz; j0 += kTerrainChunkCells)
         for (std::size_t i0 = 0; i0 + 1 < nx; i0 += kTerrainChunkCells) {
@@ -97,6 +104,26 @@ TerrainMesh BuildTerrainMesh(const engine::Terrain& terrain, float cell) {
             mesh.chunks.push_back(chunk);
         }
     return mesh;
+}
+
+bool TerrainMesh::HeightAt(float x, float z, float& y) const {
+    if (xs.size() < 2 || zs.size() < 2 || x < xs.front() || x > xs.back() || z < zs.front() ||
+        z > zs.back())
+        return false;
+    const std::size_t i = static_cast<std::size_t>(
+        std::clamp<std::ptrdiff_t>(std::upper_bound(xs.begin(), xs.end(), x) - xs.begin() - 1, 0,
+                                   static_cast<std::ptrdiff_t>(xs.size()) - 2));
+    const std::size_t j = static_cast<std::size_t>(
+        std::clamp<std::ptrdiff_t>(std::upper_bound(zs.begin(), zs.end(), z) - zs.begin() - 1, 0,
+                                   static_cast<std::ptrdiff_t>(zs.size()) - 2));
+    const std::size_t nx = xs.size();
+    auto h = [&](std::size_t ii, std::size_t jj) { return vertices[jj * nx + ii].position[1]; };
+    const float u = (x - xs[i]) / (xs[i + 1] - xs[i]);
+    const float v = (z - zs[j]) / (zs[j + 1] - zs[j]);
+    const float a = h(i, j), b = h(i + 1, j), c = h(i, j + 1), d = h(i + 1, j + 1);
+    // The cell's two triangles meet along the line from b to c.
+    y = u + v <= 1 ? a + u * (b - a) + v * (c - a) : d + (1 - u) * (c - d) + (1 - v) * (b - d);
+    return true;
 }
 
 float TerrainFingerprint(const engine::Terrain& terrain) {

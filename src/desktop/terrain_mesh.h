@@ -4,16 +4,23 @@
 #include <cstdint>
 #include <vector>
 
-#include "desktop/mesh_library.h"
+#include "desktop/mesh_builder.h"
 #include "platform/engine/terrain.h"
 
 namespace desktop {
 
 struct TerrainMesh {
     // World positions and smooth normals; color.r is how steep the ground is (0 flat grass, 1
-    // rock), color.g a brightness variation, color.b unused.
+    // rock), color.g a brightness variation, color.b how much of the look's patch colour the
+    // flat ground takes there, color.a unused.
     std::vector<Vertex> vertices;
     std::vector<std::uint32_t> indices;  // triangles
+    // The grid lines along x and z.
+    std::vector<float> xs, zs;
+
+    // The height of the mesh's surface at (x, z), between its corners as the triangles run;
+    // false off the grid.
+    bool HeightAt(float x, float z, float& y) const;
 
     // The grid in blocks of cells, each a run of `indices` with the box around it, so a view
     // draws only the blocks in front of it.

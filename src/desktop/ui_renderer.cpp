@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/gun_shapes.h"
 #include "desktop/ui_art.h"
 
 namespace desktop {
@@ -84,6 +85,8 @@ void UiRenderer::DrawImage(const engine::Image& image, const ScreenFit& fit) {
         quads_.Fill({r.x, r.y, r.width * fill, r.height}, color,
                     std::min(radius, r.width * fill / 2));
         return;
+    } else if (look.kind == SpriteKind::Gun) {
+        DrawGun(look.gun, r, color);
     } else {
         DrawSprite(look.kind, r, color, fit.scale);
     }
@@ -209,6 +212,9 @@ void UiRenderer::DrawSprite(SpriteKind kind, const Rect& r, Color c, float scale
         }
         case SpriteKind::Art:  // drawn by DrawArt
             break;
+        case SpriteKind::Gun:
+            DrawGun(0, r, c);  // without its slot (DrawImage passes it): the starting gun
+            break;
         case SpriteKind::Landscape: {
             // Sky, two hills and the ground, all inside the rect, and a deer on the near hill.
             const float round = 8 * scale;
@@ -231,6 +237,57 @@ void UiRenderer::DrawSprite(SpriteKind kind, const Rect& r, Color c, float scale
             quads_.Fill(at(0.745f, 0.02f, 0.007f, 0.09f), deer);
             break;
         }
+    }
+}
+
+void UiRenderer::DrawGun(int slot, const Rect& r, Color c) {
+    const GunShape& gun = GunShapeOf(slot);
+    // The gun's extent from the side, then the scale that fits it into the rect.
+    float z0 = 1e9f, z1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const GunPart& p : gun.parts) {
+        if (p.kind == GunPart::Kind::Rod) {
+            const float radius = std::max(p.r0, p.r1);
+            z0 = std::min(z0, p.z0);
+            z1 = std::max(z1, p.z1);
+            y0 = std::min(y0, p.y - radius);
+            y1 = std::max(y1, p.y + radius);
+            continue;
+        }
+        for (int i = 0; i < 4; ++i) {
+            z0 = std::min(z0, p.outline[static_cast<std::size_t>(2 * i)]);
+            z1 = std::max(z1, p.outline[static_cast<std::size_t>(2 * i)]);
+            y0 = std::min(y0, p.outline[static_cast<std::size_t>(2 * i + 1)]);
+            y1 = std::max(y1, p.outline[static_cast<std::size_t>(2 * i + 1)]);
+        }
+    }
+    if (!(z1 > z0) || !(y1 > y0) || r.width <= 0 || r.height <= 0) return;
+    // A lit plate in the image's colour to show it on, light at the top.
+    quads_.Gradient(r, {c.r, c.g, c.b, c.a * 0.95f},
+                    {c.r * 0.72f, c.g * 0.72f, c.b * 0.72f, c.a * 0.95f}, 6);
+    const float k = std::min(r.width * 0.92f / (z1 - z0), r.height * 0.86f / (y1 - y0));
+    const float ox = r.x + (r.width - (z1 - z0) * k) / 2 - z0 * k;
+    const float oy = r.y + (r.height - (y1 - y0) * k) / 2 + y1 * k;
+    auto x = [&](float z) { return ox + z * k; };
+    auto y = [&](float v) { return oy - v * k; };
+    // In its materials' colours, a little lifted so that the dark ones keep their shapes.
+    auto shade = [&](GunMaterial m) {
+        const Color base = GunMaterialColor(m);
+        return Color{std::min(1.0f, base.r * 0.9f + 0.03f), std::min(1.0f, base.g * 0.9f + 0.03f),
+                     std::min(1.0f, base.b * 0.9f + 0.03f), c.a};
+    };
+    for (const GunPart& p : gun.parts) {
+        float xy[8];
+        if (p.kind == GunPart::Kind::Rod) {
+            const float q[8] = {x(p.z0), y(p.y + p.r0), x(p.z1), y(p.y + p.r1),
+                                x(p.z1), y(p.y - p.r1), x(p.z0), y(p.y - p.r0)};
+            std::copy(std::begin(q), std::end(q), std::begin(xy));
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                xy[2 * i] = x(p.outline[static_cast<std::size_t>(2 * i)]);
+                xy[2 * i + 1] = y(p.outline[static_cast<std::size_t>(2 * i + 1)]);
+            }
+        }
+        quads_.Polygon(xy, 4, shade(p.material));
     }
 }
 

@@ -55,6 +55,9 @@ private:
     void DrawImage(const engine::Image& image, const ScreenFit& fit);
     // The procedural picture of a sprite kind filling `r` (window pixels), tinted by `c`.
     void DrawSprite(SpriteKind kind, const engine::Rect& r, engine::Color c, float scale);
+    // The gun of `slot` from its right side, fitted into `r` (window pixels) with its muzzle to
+    // the right: its parts in their materials' colours on a plate of `c` (the image's colour).
+    void DrawGun(int slot, const engine::Rect& r, engine::Color c);
     void DrawButton(const engine::Button& button, const ScreenFit& fit, const PointerLook& p);
     void DrawSlider(const engine::Slider& slider, const ScreenFit& fit);
 

@@ -7,6 +7,7 @@
 
 #include "mission/enemy_movement_script.h"
 #include "mission/mission_manager.h"
+#include "platform/engine/animation.h"
 #include "platform/progress_store/prefs.h"
 #include "platform/sniper_kit/score_keeper.h"
 
@@ -25,6 +26,41 @@ void CopyPose(const engine::GameObject& from, engine::GameObject& to) {
             }
         }
     }
+}
+
+// The dead body's fall starts from the pose the deer was in: the body's player takes the deer's
+// playing clips as they stand (time, weight, speed), or the last clip the deer held, and fades
+// from them into its own clip.
+void CopyClips(engine::GameObject& from, engine::GameObject& to) {
+    engine::Animation* source = from.GetComponent<engine::Animation>();
+    engine::Animation* target = to.GetComponent<engine::Animation>();
+    if (!source || !target || target->defaultClip.empty() || !target->HasClip(target->defaultClip))
+        return;
+    const std::string fall = target->defaultClip;
+    target->Stop();
+    bool copied = false;
+    for (std::string_view name : DamageManager::kPoseClips) {
+        if (name == fall || !source->HasClip(name) || !target->HasClip(name)) continue;
+        const engine::AnimationState& s = (*source)[name];
+        if (!s.enabled || !(s.weight > 0)) continue;
+        engine::AnimationState& t = (*target)[name];
+        t.enabled = true;
+        t.weight = s.weight;
+        t.time = s.time;
+        t.speed = s.speed;
+        copied = true;
+    }
+    const auto& history = source->History();
+    if (!copied && !history.empty() && history.back() != fall && target->HasClip(history.back())) {
+        // Nothing plays: the deer holds the end of its last one-shot clip (lying down, say).
+        const engine::AnimationState& s = (*source)[history.back()];
+        engine::AnimationState& t = (*target)[history.back()];
+        t.enabled = true;
+        t.weight = 1;
+        t.time = s.loop ? s.time : (s.speed < 0 ? 0 : s.length);
+        t.speed = 0;
+    }
+    target->CrossFade(fall, DamageManager::kFallBlend);
 }
 
 }  // namespace
@@ -76,6 +112,7 @@ void DamageManager::Death(int suffix) {
                                 deer.transform().position(), deer.transform().rotation());
         if (ragdoll) {
             CopyPose(deer, *ragdoll);
+            CopyClips(deer, *ragdoll);
             engine::Destroy(ragdoll, kRagdollLife);
         }
     } else {

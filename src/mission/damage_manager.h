@@ -1,6 +1,8 @@
 #pragma once
 // The damage receiver on a deer's root: takes the damage of each bullet once, wounds or kills
 // the deer, reports a kill to the mission controller and swaps the deer for a ragdoll.
+#include <array>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -22,6 +24,11 @@ public:
     // Seconds before the ragdoll and the deer are removed.
     static constexpr float kRagdollLife = 5;
     static constexpr float kDeerLife = 1;
+    // The clips a ragdoll takes over from its deer, so that its fall starts from the deer's
+    // pose, and the seconds its own clip fades in over them.
+    static constexpr std::array<std::string_view, 5> kPoseClips = {"idle", "walk", "run", "lay",
+                                                                   "up"};
+    static constexpr float kFallBlend = 0.35f;
 
     void Start() override;
     // Serves kills made by other damage paths: a dead deer still shown gets its death step.

@@ -30,16 +30,19 @@ constexpr Vec3 kBodySize{0.55f, 0.6f, 1.4f};
 constexpr Vec3 kHeadAt{0, 1.5f, 0.85f};
 constexpr Vec3 kHeadSize{0.4f, 0.4f, 0.6f};
 
-// How each kind is drawn: its figure and the colour of its coat.
+// How each kind is drawn: its figure and the colour of its coat, and as the reindeer of the
+// snowy upland: their coats, and the size of their antlers (the renderer's variant).
 struct Look {
     engine::DeerKind figure;
     engine::Color coat;
+    engine::Color reindeerCoat;
+    int reindeerAntlers;
 };
 constexpr Look kLooks[kDeerKindCount] = {
-    {engine::DeerKind::Doe, {0.56f, 0.39f, 0.23f, 1}},
-    {engine::DeerKind::Stag, {0.47f, 0.30f, 0.17f, 1}},
-    {engine::DeerKind::Grey, {0.50f, 0.47f, 0.43f, 1}},
-    {engine::DeerKind::BareHorn, {0.60f, 0.44f, 0.27f, 1}},
+    {engine::DeerKind::Doe, {0.55f, 0.37f, 0.21f, 1}, {0.50f, 0.44f, 0.37f, 1}, 0},
+    {engine::DeerKind::Stag, {0.45f, 0.27f, 0.14f, 1}, {0.42f, 0.35f, 0.28f, 1}, 2},
+    {engine::DeerKind::Grey, {0.49f, 0.45f, 0.40f, 1}, {0.56f, 0.52f, 0.47f, 1}, 1},
+    {engine::DeerKind::BareHorn, {0.62f, 0.45f, 0.26f, 1}, {0.47f, 0.41f, 0.34f, 1}, 1},
 };
 
 // The dead body's clip: it rolls onto its side and stays there.
@@ -60,12 +63,13 @@ int Checked(int kind) {
 
 std::string Name(int kind) { return std::string(kDeerKinds[static_cast<std::size_t>(kind)].name); }
 
-void AddFigure(GameObject* object, int kind) {
+void AddFigure(GameObject* object, int kind, bool reindeer) {
     const auto k = static_cast<std::size_t>(kind);
     auto* figure = object->AddComponent<engine::MeshRenderer>();
     figure->shape = engine::Shape::Deer;
-    figure->deerKind = kLooks[k].figure;
-    figure->color = kLooks[k].coat;
+    figure->deerKind = reindeer ? engine::DeerKind::Reindeer : kLooks[k].figure;
+    figure->color = reindeer ? kLooks[k].reindeerCoat : kLooks[k].coat;
+    figure->variant = reindeer ? kLooks[k].reindeerAntlers : 0;
     const float s = kDeerKinds[k].scale;
     figure->size = {s, s, s};
 }
@@ -114,7 +118,7 @@ void SetKind(EnemyMovementScript& behaviour, int kind) {
 
 const DeerKind& DeerKindAt(int kind) { return kDeerKinds[static_cast<std::size_t>(Checked(kind))]; }
 
-GameObject* BuildDeer(int kind) {
+GameObject* BuildDeer(int kind, bool reindeer) {
     kind = Checked(kind);
     const DeerKind& k = kDeerKinds[static_cast<std::size_t>(kind)];
     const float s = k.scale;
@@ -140,7 +144,7 @@ GameObject* BuildDeer(int kind) {
     animation->playAutomatically = true;
 
     deer->AddComponent<engine::AudioSource>();
-    AddFigure(deer, kind);
+    AddFigure(deer, kind, reindeer);
 
     auto* behaviour = deer->AddComponent<EnemyMovementScript>();
     SetKind(*behaviour, kind);
@@ -154,7 +158,7 @@ GameObject* BuildDeer(int kind) {
     behaviour->Bark = engine::MakeClip(name + "_bark", 0.8f);
 
     auto* damage = deer->AddComponent<DamageManager>();
-    damage->deadbody.push_back(RagdollTemplate(kind));
+    damage->deadbody.push_back(RagdollTemplate(kind, reindeer));
 
     deer->AddComponent<DestroerDeer>();
 
@@ -163,7 +167,7 @@ GameObject* BuildDeer(int kind) {
     return deer;
 }
 
-GameObject* BuildRagdoll(int kind) {
+GameObject* BuildRagdoll(int kind, bool reindeer) {
     kind = Checked(kind);
     const float s = kDeerKinds[static_cast<std::size_t>(kind)].scale;
     auto* ragdoll = GameObject::Create(Name(kind) + "_Ragdoll");
@@ -171,27 +175,31 @@ GameObject* BuildRagdoll(int kind) {
     // not stop bullets meant for the deer behind it.
     AddPart(kBodyPart, ragdoll, kBodyAt * s);
     AddPart(kHeadPart, ragdoll, kHeadAt * s);
-    AddFigure(ragdoll, kind);
+    AddFigure(ragdoll, kind, reindeer);
     auto* fall = ragdoll->AddComponent<engine::Animation>();
+    // The deer's own clips too: the fall starts from the pose the deer was in when it was shot.
+    for (const DeerClip& clip : kDeerClips)
+        fall->AddClip(std::string(clip.name), clip.length, clip.loop);
     fall->AddClip(kDeathClip, kDeathLength, false);
     fall->defaultClip = kDeathClip;
     fall->playAutomatically = true;
     return ragdoll;
 }
 
-engine::Template DeerTemplate(int kind) {
+engine::Template DeerTemplate(int kind, bool reindeer) {
     kind = Checked(kind);
-    return engine::Template{Name(kind), [kind] { return BuildDeer(kind); }};
+    return engine::Template{Name(kind), [kind, reindeer] { return BuildDeer(kind, reindeer); }};
 }
 
-engine::Template RagdollTemplate(int kind) {
+engine::Template RagdollTemplate(int kind, bool reindeer) {
     kind = Checked(kind);
-    return engine::Template{Name(kind) + "_Ragdoll", [kind] { return BuildRagdoll(kind); }};
+    return engine::Template{Name(kind) + "_Ragdoll",
+                            [kind, reindeer] { return BuildRagdoll(kind, reindeer); }};
 }
 
-std::vector<engine::Template> DeerTemplates() {
+std::vector<engine::Template> DeerTemplates(bool reindeer) {
     std::vector<engine::Template> out;
-    for (int kind = 0; kind < kDeerKindCount; ++kind) out.push_back(DeerTemplate(kind));
+    for (int kind = 0; kind < kDeerKindCount; ++kind) out.push_back(DeerTemplate(kind, reindeer));
     return out;
 }
 

@@ -53,13 +53,14 @@ inline constexpr std::string_view kBodyPart = "Body";
 const DeerKind& DeerKindAt(int kind);
 
 // Builds one deer or one ragdoll of a kind in the scene being built (templates call these).
-engine::GameObject* BuildDeer(int kind);
-engine::GameObject* BuildRagdoll(int kind);
+// `reindeer` draws it as a reindeer of the snowy upland; it behaves the same.
+engine::GameObject* BuildDeer(int kind, bool reindeer = false);
+engine::GameObject* BuildRagdoll(int kind, bool reindeer = false);
 
 // Templates named after the kind; the ragdoll's name ends in "_Ragdoll".
-engine::Template DeerTemplate(int kind);
-engine::Template RagdollTemplate(int kind);
+engine::Template DeerTemplate(int kind, bool reindeer = false);
+engine::Template RagdollTemplate(int kind, bool reindeer = false);
 // The four deer templates in spawn-point order.
-std::vector<engine::Template> DeerTemplates();
+std::vector<engine::Template> DeerTemplates(bool reindeer = false);
 
 }  // namespace scenes

@@ -78,15 +78,16 @@ GameObject* Popup(GameObject* parent, const char* name, Rect box) {
 struct GunCard {
     const char* object;
     const char* caption;
-    int price;  // 0: always owned
+    int price;           // 0: always owned
+    const char* sprite;  // the card's picture of its gun
 };
 constexpr std::array<GunCard, 6> kGunCards = {
-    {{"DefaultGun", "HUNTER", 0},
-     {"Rifle", "RIFLE", ButtonControll::kRiflePrice},
-     {"Dragnov", "DRAGNOV", ButtonControll::kDragnovPrice},
-     {"Hawk", "HAWK", ButtonControll::kHawkPrice},
-     {"Mk14", "MK14", ButtonControll::kMk14Price},
-     {"MiniGun", "MINI GUN", ButtonControll::kMiniGunPrice}}};
+    {{"DefaultGun", "HUNTER", 0, "gun_hunter"},
+     {"Rifle", "RIFLE", ButtonControll::kRiflePrice, "gun_rifle"},
+     {"Dragnov", "DRAGNOV", ButtonControll::kDragnovPrice, "gun_dragnov"},
+     {"Hawk", "HAWK", ButtonControll::kHawkPrice, "gun_hawk"},
+     {"Mk14", "MK14", ButtonControll::kMk14Price, "gun_mk14"},
+     {"MiniGun", "MINI GUN", ButtonControll::kMiniGunPrice, "gun_minigun"}}};
 constexpr std::array<void (ButtonControll::*)(), 5> kGunPurchases = {
     &ButtonControll::PurchaseGun1ByCoinsPackOne, &ButtonControll::PurchaseGun2ByCoinsPackTwo,
     &ButtonControll::PurchaseGun3ByCoinsPackThree, &ButtonControll::PurchaseGun4ByCoinsPackFour,
@@ -105,14 +106,6 @@ constexpr std::array<World, 3> kWorlds = {
      {"RedStagWorld", "RED STAG", "missions 11-20", "redDeerLevelPanel", "RED STAG", "RedStagLock"},
      {"ReinDeerWorld", "REINDEER", "missions 21-30", "reinDeerLevelPanel", "REINDEER",
       "ReinDeerLock"}}};
-
-// The sprite of a gun's picture on its card: "gun_" and the gun's name, as "gun_mini_gun".
-std::string GunSprite(int slot) {
-    std::string name = sniper::Gun::Preset(slot).gunName;
-    for (char& c : name)
-        if (c == ' ') c = '_';
-    return "gun_" + name;
-}
 
 // Seconds as a card shows them: "0.8 s", "1 s".
 std::string SecondsText(float seconds) {
@@ -482,7 +475,7 @@ void BuildStore(Menu& m) {
         carried->SetActive(false);
         m.cards->carried[slot] = carried;
         Backdrop(&g, "Silhouette", {r.x + 12, r.y + 78, r.width - 24, 64}, kWheat,
-                 GunSprite(slot).c_str())
+                 card.sprite)
             ->GetComponent<engine::Image>()
             ->raycastTarget = false;
         // What a buyer compares, from the gun's own figures.

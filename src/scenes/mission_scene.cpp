@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "mission/escape_area_detector.h"
 #include "mission/mission_data.h"
 #include "mission/mission_manager.h"
+#include "mission/progress_keys.h"
 #include "mission/sound_manager.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/camera.h"
@@ -23,6 +25,8 @@
 #include "platform/engine/physics.h"
 #include "platform/engine/renderer.h"
 #include "platform/engine/terrain.h"
+#include "platform/progress_store/prefs.h"
+#include "platform/sniper_kit/bullet.h"
 #include "platform/sniper_kit/bullet_time_camera.h"
 #include "platform/sniper_kit/gun.h"
 #include "platform/sniper_kit/gun_handler.h"
@@ -79,16 +83,9 @@ void BuildTerrain(const WorldSettings& world, SceneParts& parts) {
     terrain->heightAt = [world](float x, float z) { return GroundHeight(world, x, z); };
     parts.terrain = ground;
 
-    // Clear summer daylight, or a low grey sky and thicker haze where the storm comes.
+    // The world's own light, sky and ground, at the mission's time of day and under its clouds.
     auto* look = ground->AddComponent<engine::SceneLook>();
-    if (world.thunderstorm) {
-        look->skyTop = {0.32f, 0.37f, 0.44f, 1};
-        look->skyHorizon = {0.58f, 0.62f, 0.66f, 1};
-        look->fogColor = {0.55f, 0.59f, 0.63f, 1};
-        look->fogDensity = 0.0045f;
-        look->sunDirection = {-0.2f, -1.0f, -0.5f};
-        look->groundLow = {0.25f, 0.40f, 0.19f, 1};
-    }
+    ApplyWorldLook(*look, world.biome, MissionNumberToBuild(), world.thunderstorm);
     parts.look = look;
 }
 
@@ -218,7 +215,7 @@ void BuildSpawnPoints(const WorldSettings& world) {
         object->transform().localScale = {world.spawnFootprint, 1, world.spawnFootprint};
         auto* point = object->AddComponent<sniper::SpawnPoint>();
         point->switchedOn = true;
-        point->templates = DeerTemplates();
+        point->templates = DeerTemplates(world.biome == Biome::SnowUpland);
     }
 }
 
@@ -368,35 +365,81 @@ void AddZoomSlider(SceneParts& parts) {
     object->SetActive(false);
 }
 
-// A plain tree: a trunk and a crown, with no collider, so that it never stops a bullet.
-GameObject* BuildTree() {
+// A plain tree of the world: a trunk and a crown, with no collider, so that it never stops a
+// bullet. The meadow and the upland plant conifers, the autumn wood broadleaf trees.
+GameObject* BuildTree(Biome biome) {
     auto* tree = GameObject::Create("Tree");
     GameObject::Create("Trunk", tree)->transform().localScale = {0.5f, 4, 0.5f};
     auto* crown = GameObject::Create("Crown", tree);
     crown->transform().localPosition = {0, 5, 0};
     crown->transform().localScale = {3, 3, 3};
-    AddLook(tree, engine::Shape::Tree, {4.5f, 10, 4.5f});
+    const SceneryColors colors = SceneryColorsOf(biome);
+    if (biome == Biome::AutumnWood)
+        AddLook(tree, engine::Shape::Broadleaf, {7, 10, 7}, colors.leaves[1]);
+    else
+        AddLook(tree, engine::Shape::Tree, {4.5f, 10, 4.5f}, colors.needles);
     return tree;
 }
 
+// Scenery that stands in the way (rocks, the trees of the woods round the clearing, the
+// windmill): every such object is placed through here, on the ground at (x, z) and turned by
+// `yaw` degrees, so that whatever makes a thing solid is done in one place.
+GameObject* PlaceSolid(const WorldSettings& world, GameObject* group, const std::string& name,
+                       float x, float z, float yaw) {
+    auto* object = GameObject::Create(name, group);
+    object->transform().SetPosition(GroundPoint(world, x, z));
+    object->transform().SetEulerAngles({0, yaw, 0});
+    return object;
+}
+
+// A repeatable value in [0, 1) for an integer, so that the scenery is the same every time
+// without touching the game's random numbers.
+float Scatter(int n) {
+    auto u = static_cast<std::uint32_t>(n) * 2654435761u;
+    u ^= u >> 15;
+    u *= 2246822519u;
+    u ^= u >> 13;
+    return static_cast<float>(u & 0xffffffu) / 16777216.0f;
+}
+
+// A point on a loose ring round the clearing: the golden angle between neighbours, the reach
+// between `from` and `to` clearing radii.
+engine::Vec3 RingPoint(const WorldSettings& world, int i, float from, float to, float turn) {
+    const float angle = static_cast<float>(i) * 2.39996f + turn;
+    const float reach = world.clearingRadius * (from + (to - from) * Scatter(i * 7 + 3));
+    return {world.clearing.x + reach * std::cos(angle), 0,
+            world.clearing.z + reach * std::sin(angle)};
+}
+
 // Grey boulders on a loose ring outside the clearing, placed the same way every time (the
-// game's random numbers are left alone) and sunk a little into the ground.
+// game's random numbers are left alone) and sunk a little into the ground, and a few smaller
+// stones among the trees further out.
 void AddRocks(const WorldSettings& world) {
     GameObject* group = Group("Rocks");
+    const engine::Color stone = SceneryColorsOf(world.biome).rock;
     constexpr int kRocks = 14;
-    for (int i = 0; i < kRocks; ++i) {
-        const float angle = static_cast<float>(i) * 2.39996f;  // the golden angle, in radians
-        const float reach = world.clearingRadius * (0.85f + 0.12f * static_cast<float>(i % 6));
-        const float x = world.clearing.x + reach * std::cos(angle);
-        const float z = world.clearing.z + reach * std::sin(angle);
-        const float size = 0.9f + 0.35f * static_cast<float>((i * 7) % 5);
-        auto* rock = GameObject::Create("Rock" + std::to_string(i + 1), group);
-        rock->transform().SetPosition(GroundPoint(world, x, z));
-        rock->transform().SetEulerAngles({0, static_cast<float>(i) * 53.0f, 0});
-        const float grey = 0.46f + 0.03f * static_cast<float>(i % 4);
-        AddLook(rock, engine::Shape::Rock, {size * 1.3f, size, size * 1.1f},
-                {grey, grey * 0.98f, grey * 0.94f, 1})
-            ->offset = {0, size * 0.3f, 0};
+    for (int i = 0; i < kRocks + 10; ++i) {
+        const bool boulder = i < kRocks;
+        float x = 0, z = 0;
+        if (boulder) {
+            const float angle = static_cast<float>(i) * 2.39996f;  // the golden angle, radians
+            const float reach = world.clearingRadius * (0.85f + 0.12f * static_cast<float>(i % 6));
+            x = world.clearing.x + reach * std::cos(angle);
+            z = world.clearing.z + reach * std::sin(angle);
+        } else {
+            const Vec3 p = RingPoint(world, i, 1.3f, 2.2f, 0.6f);
+            x = p.x;
+            z = p.z;
+        }
+        const float size =
+            boulder ? 0.9f + 0.35f * static_cast<float>((i * 7) % 5) : 0.6f + 0.5f * Scatter(i);
+        GameObject* rock = PlaceSolid(world, group, "Rock" + std::to_string(i + 1), x, z,
+                                      static_cast<float>(i) * 53.0f);
+        const float shade = 0.94f + 0.03f * static_cast<float>(i % 4);
+        auto* look = AddLook(rock, engine::Shape::Rock, {size * 1.3f, size, size * 1.1f},
+                             {stone.r * shade, stone.g * shade, stone.b * shade, 1});
+        look->offset = {0, size * 0.3f, 0};
+        look->variant = i;
         // Solid to a bullet, which strikes chips from it; nothing else collides with it.
         rock->tag = kRockTag;
         auto* solid = rock->AddComponent<engine::BoxCollider>();
@@ -406,15 +449,56 @@ void AddRocks(const WorldSettings& world) {
     }
 }
 
+// The woods round the clearing: a belt of trees from one and a quarter clearing radii out,
+// thicker in the autumn wood, with bushes along the clearing's edge. Bushes are foliage: a
+// bullet passes through them.
+void AddWoods(const WorldSettings& world) {
+    const SceneryColors colors = SceneryColorsOf(world.biome);
+    GameObject* woods = Group("Woods");
+    const int trees = world.biome == Biome::AutumnWood ? 46 : 30;
+    for (int i = 0; i < trees; ++i) {
+        const Vec3 at = RingPoint(world, i, 1.25f, 2.6f, 0.3f);
+        GameObject* tree = PlaceSolid(world, woods, "WoodTree" + std::to_string(i + 1), at.x, at.z,
+                                      Scatter(i * 5) * 360);
+        const float height = 9 + 7 * Scatter(i * 11 + 1);
+        // The meadow mixes leafy trees among its conifers; the upland has only conifers.
+        const bool leafy = world.biome == Biome::AutumnWood
+                               ? Scatter(i * 13) < 0.8f
+                               : world.biome == Biome::Meadow && Scatter(i * 13) < 0.45f;
+        auto* look = leafy
+                         ? AddLook(tree, engine::Shape::Broadleaf,
+                                   {height * 0.7f, height, height * 0.7f}, colors.leaves[i % 3])
+                         : AddLook(tree, engine::Shape::Tree,
+                                   {height * 0.42f, height * 1.1f, height * 0.42f}, colors.needles);
+        look->variant = i;
+    }
+    GameObject* bushes = Group("Bushes");
+    const int count = world.biome == Biome::SnowUpland ? 12 : 26;
+    for (int i = 0; i < count; ++i) {
+        const Vec3 at = RingPoint(world, i + 101, 0.8f, 1.35f, 1.1f);
+        auto* bush = GameObject::Create("Bush" + std::to_string(i + 1), bushes);
+        bush->tag = sniper::kFoliageTag;
+        bush->transform().SetPosition(GroundPoint(world, at.x, at.z));
+        bush->transform().SetEulerAngles({0, Scatter(i * 3) * 360, 0});
+        const float size = 1.2f + 1.4f * Scatter(i * 17 + 5);
+        const Vec3 extent{size * 1.4f, size, size * 1.2f};
+        auto* hull = bush->AddComponent<engine::BoxCollider>();
+        hull->size = extent;
+        hull->center = {0, size / 2, 0};
+        hull->queriesOnly = true;
+        AddLook(bush, engine::Shape::Bush, extent, colors.bush)->variant = i;
+    }
+}
+
 // Trees over the terrain, a windmill whose rotor turns, and in some worlds a thunderstorm.
 void AddScenery(const WorldSettings& world, SceneParts& parts) {
     auto* trees = parts.terrain->AddComponent<TreeScript>();
     trees->terrain = parts.terrain->GetComponent<engine::Terrain>();
-    trees->tree = engine::Template{"Tree", BuildTree};
+    const Biome biome = world.biome;
+    trees->tree = engine::Template{"Tree", [biome] { return BuildTree(biome); }};
 
-    auto* mill = GameObject::Create("Windmill");
-    const Vec3 millAt = GroundPoint(world, world.terrainSize.x * 0.85f, world.terrainSize.z * 0.2f);
-    mill->transform().SetPosition(millAt);
+    GameObject* mill = PlaceSolid(world, nullptr, "Windmill", world.terrainSize.x * 0.85f,
+                                  world.terrainSize.z * 0.2f, 0);
     auto* rotor = GameObject::Create("Rotor", mill);
     rotor->transform().localPosition = {0, 12, 0};
     auto* spin = rotor->AddComponent<rotateObject>();
@@ -423,6 +507,7 @@ void AddScenery(const WorldSettings& world, SceneParts& parts) {
     AddLook(mill, engine::Shape::Windmill, {12, 12, 12});
     AddLook(rotor, engine::Shape::Rotor, {10, 10, 10})->offset = {0, 0, 1.0f};
     AddRocks(world);
+    AddWoods(world);
 
     if (!world.thunderstorm) return;
     auto* weather = GameObject::Create("Weather");
@@ -476,6 +561,7 @@ WorldSettings WorldTwo() {
     w.playerOffset = {-4, 0, -5};
     w.advertOnPause = true;
     w.thunderstorm = true;
+    w.biome = Biome::AutumnWood;
     return w;
 }
 
@@ -500,6 +586,7 @@ WorldSettings WorldThree() {
                     {"Ravine", {420, 4, 420}, {30, 12, 30}}};
     w.playerOffset = {3, 0, -4};
     w.thunderstorm = true;
+    w.biome = Biome::SnowUpland;
     return w;
 }
 
@@ -515,6 +602,11 @@ float GroundHeight(const WorldSettings& w, float x, float z) {
     const float fromCentre = std::hypot(x - w.clearing.x, z - w.clearing.z);
     const float rise = SmoothStep(w.clearingRadius, 1.5f * w.clearingRadius, fromCentre);
     return w.groundBase + w.hillHeight * rise * hills + w.rippleHeight * ripple;
+}
+
+int MissionNumberToBuild() {
+    const int stored = progress::Prefs::GetInt(keys::kNextMissionNum, keys::kFirstMission);
+    return std::clamp(stored, keys::kFirstMission, MissionData::kMissionCount);
 }
 
 Vec3 GroundPoint(const WorldSettings& world, float x, float z) {

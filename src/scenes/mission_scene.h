@@ -15,6 +15,7 @@
 #include "platform/engine/math.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/ui.h"
+#include "scenes/world_looks.h"
 
 namespace scenes {
 
@@ -73,6 +74,8 @@ struct WorldSettings {
     bool advertOnPause = false;
     // A thunderstorm plays over the mission.
     bool thunderstorm = false;
+    // How the world looks: its ground, grass, trees and far hills (see world_looks.h).
+    Biome biome = Biome::Meadow;
 };
 
 // The three worlds: "Big Buck 1" (index 4), "red stag" (index 5), "Mission1" (index 6).
@@ -87,6 +90,10 @@ float GroundHeight(const WorldSettings& world, float x, float z);
 engine::Vec3 GroundPoint(const WorldSettings& world, float x, float z);
 // Where the waypoints stand, in ring order.
 std::vector<engine::Vec3> WaypointPositions(const WorldSettings& world);
+
+// The mission a scene being built now plays (the saved "NextMissionNum", kept within 1..30):
+// its number within its world sets the time of day and the clouds.
+int MissionNumberToBuild();
 
 // Screen rectangles of the HUD's buttons on the 1280x720 screen; the touch controller's fire and
 // zoom areas are the same rectangles.

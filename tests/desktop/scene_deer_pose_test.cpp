@@ -1,10 +1,11 @@
 // The deer figure's pose: each clip's held and moving poses, the pose read from a playing
-// animation player (its time, speed, fades and a finished one-shot clip), and the figure's
-// extent in those poses. No OpenGL is needed here.
+// animation player (its time, speed, fades and a finished one-shot clip), and the extent of the
+// body built in those poses. No OpenGL is needed here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,39 +19,36 @@ namespace {
 using desktop::ClipPose;
 using desktop::DeerPose;
 using desktop::Mat4;
-using desktop::MeshId;
 using engine::Vec3;
 
 constexpr float kFrame = 1.0f / 60;
 
-// Collects the parts of a figure: their centres and the box around all of them.
-class Parts : public desktop::PartSink {
-public:
-    void Add(MeshId, const Mat4& model, engine::Color) override {
-        centres.push_back(model.Point({0, 0, 0}));
-        for (float x : {-0.5f, 0.5f})
-            for (float y : {-0.5f, 0.5f})
-                for (float z : {-0.5f, 0.5f}) {
-                    const Vec3 p = model.Point({x, y, z});
-                    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-                    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-                }
-    }
-    std::vector<Vec3> centres;
+// A figure built in a pose: its corners and the box round them.
+struct Figure {
+    std::vector<desktop::Vertex> vertices;
+    std::vector<std::uint32_t> indices;
     Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+
+    explicit Figure(const DeerPose& pose, engine::DeerKind kind = engine::DeerKind::Doe,
+                    desktop::DeerDetail detail = desktop::DeerDetail::Middle) {
+        desktop::MeshBuilder out(vertices, indices);
+        desktop::BuildDeerMesh(kind, 1, Mat4{}, {0.5f, 0.4f, 0.3f, 1}, pose, detail, out);
+        for (const desktop::Vertex& v : vertices) {
+            const Vec3 p{v.position[0], v.position[1], v.position[2]};
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+    }
+    Vec3 at(std::size_t i) const {
+        return {vertices[i].position[0], vertices[i].position[1], vertices[i].position[2]};
+    }
 };
 
-Parts Figure(const DeerPose& pose, engine::DeerKind kind = engine::DeerKind::Doe) {
-    Parts parts;
-    desktop::BuildDeerFigure(kind, Mat4{}, {0.5f, 0.4f, 0.3f, 1}, pose, parts);
-    return parts;
-}
-
-// How far the parts moved between two poses of the same figure, at most.
-float Moved(const Parts& a, const Parts& b) {
+// How far the corners moved between two poses of the same figure, at most.
+float Moved(const Figure& a, const Figure& b) {
     float most = 0;
-    for (std::size_t i = 0; i < a.centres.size() && i < b.centres.size(); ++i)
-        most = std::max(most, Vec3::Distance(a.centres[i], b.centres[i]));
+    for (std::size_t i = 0; i < a.vertices.size() && i < b.vertices.size(); ++i)
+        most = std::max(most, Vec3::Distance(a.at(i), b.at(i)));
     return most;
 }
 
@@ -65,7 +63,7 @@ void ExpectSamePose(const DeerPose& a, const DeerPose& b, const std::string& wha
 }
 
 TEST(DeerFigure, HeldPosesStandLieAndFallWhereTheyShould) {
-    const Parts standing = Figure({});
+    const Figure standing(DeerPose{});
     EXPECT_NEAR(standing.lo.y, 0, 0.03f) << "standing: the hooves on the ground";
     EXPECT_GT(standing.hi.y, 1.5f) << "standing: the head about 1.6 m up";
     EXPECT_LT(standing.hi.y, 1.9f);
@@ -83,19 +81,19 @@ TEST(DeerFigure, HeldPosesStandLieAndFallWhereTheyShould) {
         {"an unknown clip", ClipPose("jump", 0.5f), standing.hi.y + 0.01f, standing.hi.y - 0.01f},
     };
     for (const Case& c : cases) {
-        const Parts p = Figure(c.pose);
+        const Figure p(c.pose);
         EXPECT_LE(p.hi.y, c.topAtMost) << c.what;
         EXPECT_GE(p.hi.y, c.topAtLeast) << c.what;
         EXPECT_GT(p.lo.y, -0.12f) << c.what << ": not sunk into the ground";
     }
     // The dead body lies on its side: its legs reach out sideways.
-    const Parts dead = Figure(ClipPose("death", 1));
+    const Figure dead(ClipPose("death", 1));
     EXPECT_GT(dead.hi.x - dead.lo.x, 0.9f);
     EXPECT_LT(standing.hi.x - standing.lo.x, 0.6f);
 }
 
 TEST(DeerFigure, AntleredKindsStandTallerThanTheDoe) {
-    const float doe = Figure({}).hi.y;
+    const float doe = Figure(DeerPose{}).hi.y;
     struct Case {
         const char* what;
         engine::DeerKind kind;
@@ -104,7 +102,7 @@ TEST(DeerFigure, AntleredKindsStandTallerThanTheDoe) {
     for (const Case& c : std::vector<Case>{{"stag", engine::DeerKind::Stag, 0.35f},
                                            {"grey", engine::DeerKind::Grey, 0.2f},
                                            {"bare-horn", engine::DeerKind::BareHorn, 0.1f}})
-        EXPECT_GT(Figure({}, c.kind).hi.y, doe + c.above) << c.what;
+        EXPECT_GT(Figure(DeerPose{}, c.kind).hi.y, doe + c.above) << c.what;
 }
 
 TEST(DeerFigure, WalkingAndRunningMoveTheLegsAndRunningMovesThemFurther) {

@@ -93,6 +93,16 @@ protected:
         if (const char* dir = std::getenv("DEERHUNT_SCENE_SHOTS")) WritePpm(dir);
     }
     Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y * kWidth + x)]; }
+    // Pixels of the last drawn view that nothing covered: their depth is still the far plane.
+    int UncoveredPixels() {
+        std::vector<float> depth(static_cast<std::size_t>(kWidth * kHeight));
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, kWidth, kHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        int n = 0;
+        for (float d : depth) n += d >= 1.0f ? 1 : 0;
+        return n;
+    }
 
     // Points the main camera from `eye` at `target`.
     static void Aim(engine::Vec3 eye, engine::Vec3 target) {

@@ -1,6 +1,7 @@
 // The mission scenes drawn offscreen: sky over the horizon and ground under it, the scope's round
 // view and the rifle when it is lowered, and deer covering the pixels where they stand until
 // they are hidden or destroyed.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/engine/renderer.h"
 #include "platform/engine/terrain.h"
+#include "platform/engine/time.h"
 #include "platform/sniper_kit/bullet_time_camera.h"
 #include "platform/sniper_kit/gun_handler.h"
 #include "scene_view_fixture.h"
@@ -32,18 +34,30 @@ void LevelView(Vec3 heading) {
 
 bool Skyish(Rgb p) { return p.b > p.r + 20 && p.b >= p.g; }
 bool Grassy(Rgb p) { return p.g > p.r && p.g > p.b; }
+// Blue sky or grey cloud: as much blue as red and green, and light.
+bool SkyOrCloud(Rgb p) { return p.b + 10 >= p.r && p.b + 25 >= p.g && p.brightness() > 70; }
+// Fallen autumn leaves: russet and gold, red over green over blue.
+bool Leafy(Rgb p) { return p.r > p.g && p.g > p.b && p.r > p.b + 40; }
+// Snow: light on every channel, a little blue.
+bool Snowy(Rgb p) { return std::min({p.r, p.g, p.b}) > 150 && p.b >= p.r; }
 
+// Each world's ground in its own colour under its own sky: the meadow's grass under blue, the
+// autumn wood's fallen leaves and the upland's snow under their storms' cloud.
 TEST_F(SceneViewTest, TheSkyIsAboveTheHorizonAndTheGroundBelowInEveryWorld) {
     struct Case {
         const char* world;
         int index;
         Vec3 heading;
+        bool (*ground)(Rgb);
+        bool (*sky)(Rgb);
     };
     const std::vector<Case> cases = {
-        {"Big Buck 1, north", 4, {0, 0, 1}},
-        {"Big Buck 1, east", 4, {1, 0, 0.2f}},
-        {"red stag, in the storm's grey", 5, {0, 0, 1}},
-        {"Mission1, west", 6, {-1, 0, 0.3f}},
+        {"Big Buck 1, north: green grass, blue sky", 4, {0, 0, 1}, Grassy, Skyish},
+        {"Big Buck 1, east", 4, {1, 0, 0.2f}, Grassy, Skyish},
+        {"red stag, north: fallen leaves under the storm's grey", 5, {0, 0, 1}, Leafy, SkyOrCloud},
+        {"red stag, south", 5, {0.2f, 0, -1}, Leafy, SkyOrCloud},
+        {"Mission1, west: snow", 6, {-1, 0, 0.3f}, Snowy, SkyOrCloud},
+        {"Mission1, north", 6, {0, 0, 1}, Snowy, SkyOrCloud},
     };
     for (const Case& c : cases) {
         Load(c.index);
@@ -51,20 +65,29 @@ TEST_F(SceneViewTest, TheSkyIsAboveTheHorizonAndTheGroundBelowInEveryWorld) {
         LevelView(c.heading);
         Render();
         int sky = 0, ground = 0;
-        // The rifle takes the bottom right; the rest of the bottom row is ground.
+        // The rifle takes the bottom right; the rest of the bottom row is ground, a few of its
+        // pixels on tufts of grass or flowers.
         for (int x = 20; x < kWidth; x += 40) {
-            sky += Skyish(At(x, 8)) ? 1 : 0;
-            ground += x < kWidth / 2 && Grassy(At(x, kHeight - 8)) ? 1 : 0;
+            sky += c.sky(At(x, 8)) ? 1 : 0;
+            ground += x < kWidth / 2 && c.ground(At(x, kHeight - 8)) ? 1 : 0;
         }
         EXPECT_EQ(sky, kWidth / 40) << c.world << ": the top row is sky";
-        EXPECT_EQ(ground, kWidth / 80) << c.world << ": the bottom row is grass";
+        EXPECT_GE(ground * 10, kWidth / 80 * 8) << c.world << ": the bottom row is the ground";
         // The horizon of a levelled view lies close to the middle.
         float px = 0, py = 0;
         const Vec3 eye = engine::Camera::main()->transform().position();
         ASSERT_TRUE(
             desktop::ProjectToScreen(eye + c.heading.normalized() * 900, kWidth, kHeight, px, py));
         EXPECT_NEAR(py, kHeight / 2.0f, 2) << c.world;
-        EXPECT_FALSE(Grassy(At(kWidth / 2, kHeight / 2 - 30))) << c.world << ": above it";
+        // Above it the sky, or far hills in the haze (the upland's snowy mountains are as white
+        // as its ground); below it the ground.
+        if (c.ground != Snowy) {
+            EXPECT_FALSE(c.ground(At(kWidth / 2, kHeight / 2 - 30))) << c.world << ": above it";
+        }
+        int below = 0;
+        for (int x = 20; x < kWidth / 2; x += 40)
+            below += c.ground(At(x, kHeight / 2 + 60)) ? 1 : 0;
+        EXPECT_GE(below * 10, kWidth / 80 * 7) << c.world << ": below it";
     }
 }
 
@@ -165,6 +188,42 @@ TEST_F(SceneViewTest, TheGroundIsBuiltOncePerTerrainAndAgainWhenItsHeightsChange
     EXPECT_EQ(renderer.lastStats().groundBuilds, 3);
 }
 
+// The sky is drawn last, at the far plane behind the depth test: it writes only the pixels
+// nothing else covered, and none at all once the ground fills the view.
+TEST_F(SceneViewTest, TheSkyIsDrawnOnlyWhereNothingElseIs) {
+    Load(4);
+    Frames(2);
+    LevelView({0, 0, 1});
+    // Without the rifle the depth buffer keeps what the view left (the rifle is drawn over a
+    // cleared depth).
+    for (engine::MeshRenderer* r : engine::MeshRenderer::all())
+        if (r->shape == engine::Shape::Gun) r->visible = false;
+    renderer.MeasurePasses(true);
+    using Pass = desktop::SceneRenderer::Pass;
+    auto skyFragments = [&] {
+        return renderer.lastStats().passes[static_cast<std::size_t>(Pass::Sky)].fragments;
+    };
+    Render();
+    const long long levelled = skyFragments();
+    const int uncovered = UncoveredPixels();
+    EXPECT_LE(levelled, uncovered) << "no sky over what the ground and the trees cover";
+    EXPECT_GE(levelled * 100, uncovered * 95LL) << "and sky over the rest";
+    EXPECT_LT(levelled, kWidth * kHeight * 6 / 10) << "the ground covers the lower half";
+    EXPECT_GT(levelled, kWidth * kHeight / 4) << "the sky covers most of the upper half";
+    EXPECT_GT(renderer.lastStats().passes[static_cast<std::size_t>(Pass::Terrain)].fragments,
+              kWidth * kHeight / 3);
+
+    // Looking down at ground that rises ahead: the view is all ground, and the sky draws nothing.
+    auto* terrain = engine::Terrain::activeTerrain();
+    ASSERT_NE(terrain, nullptr);
+    terrain->heightAt = [](float, float z) { return z > 250 ? 40.0f : 5.0f; };
+    LevelView({0, -0.8f, 1});
+    Render();
+    EXPECT_EQ(UncoveredPixels(), 0);
+    EXPECT_EQ(skyFragments(), 0) << "covered everywhere: no sky pixel is worked out";
+    renderer.MeasurePasses(false);
+}
+
 TEST_F(SceneViewTest, RaisedTheScopeShowsARoundViewWithACrosshairLoweredTheRifle) {
     Load(4);
     Frames(2);
@@ -231,6 +290,7 @@ TEST_F(SceneViewTest, RaisedTheScopeShowsARoundViewWithACrosshairLoweredTheRifle
     EXPECT_GT(At(2, 2).brightness(), 60) << "lowered again: the corners show the sky";
 }
 
+// Rain streaks fall over the view while the storm's gloom darkens it; a flash brightens all.
 TEST_F(SceneViewTest, TheStormsRainStreaksAndFlashesShowOverTheView) {
     Load(5);
     Frames(2);
@@ -241,42 +301,58 @@ TEST_F(SceneViewTest, TheStormsRainStreaksAndFlashesShowOverTheView) {
     look->flash = 0;
     Render();
     const std::vector<Rgb> dry = pixels;
-    auto changed = [&](const std::vector<Rgb>& a, const std::vector<Rgb>& b, int& brighter) {
+    const long total = kWidth * kHeight;
+    // Streaks: pixels clearly lighter than in the dry view; the rest's mean brightness.
+    auto streaks = [&](double& restMean) {
         int n = 0;
-        brighter = 0;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (a[i].brightness() != b[i].brightness()) {
+        double rest = 0;
+        for (std::size_t i = 0; i < dry.size(); ++i) {
+            if (pixels[i].brightness() > dry[i].brightness() + 12) {
                 ++n;
-                brighter += b[i].brightness() > a[i].brightness() ? 1 : 0;
+            } else {
+                rest += pixels[i].brightness();
             }
+        }
+        restMean = rest / static_cast<double>(std::max<long>(total - n, 1));
         return n;
     };
+    double dryMean = 0;
+    for (const Rgb& p : dry) dryMean += p.brightness();
+    dryMean /= static_cast<double>(total);
     struct Case {
         const char* what;
-        float rain, flash;
-        int atLeast, atMost;  // changed pixels, as thousandths of the view
+        float rain;
+        int atLeast, atMost;  // streak pixels, as thousandths of the view
     };
-    const std::vector<Case> cases = {
-        {"light rain: thin streaks", 0.3f, 0, 2, 100},
-        {"full rain: more streaks", 1, 0, 8, 300},
-        {"a flash brightens everything", 0, 1, 900, 1000},
-    };
-    for (const Case& c : cases) {
+    double gloom = dryMean;
+    for (const Case& c : {Case{"light rain: thin streaks", 0.3f, 2, 100},
+                          Case{"full rain: more streaks", 1, 8, 300}}) {
         look->rain = c.rain;
-        look->flash = c.flash;
         Render();
-        int brighter = 0;
-        const int n = changed(dry, pixels, brighter);
-        const long total = kWidth * kHeight;
+        double restMean = 0;
+        const int n = streaks(restMean);
         EXPECT_GE(n * 1000L, total * c.atLeast) << c.what;
         EXPECT_LE(n * 1000L, total * c.atMost) << c.what;
-        EXPECT_GT(brighter, n * 8 / 10) << c.what << ": rain and lightning are lighter";
+        EXPECT_LT(restMean, gloom) << c.what << ": the rain darkens the rest of the view";
+        gloom = restMean;
     }
     look->rain = 0;
+    look->flash = 1;
+    Render();
+    int changed = 0, brighter = 0;
+    for (std::size_t i = 0; i < dry.size(); ++i)
+        if (dry[i].brightness() != pixels[i].brightness()) {
+            ++changed;
+            brighter += pixels[i].brightness() > dry[i].brightness() ? 1 : 0;
+        }
+    EXPECT_GE(changed * 1000L, total * 900) << "a flash changes everything";
+    EXPECT_GT(brighter, changed * 8 / 10) << "and lightens it";
     look->flash = 0;
     Render();
-    int brighter = 0;
-    EXPECT_EQ(changed(dry, pixels, brighter), 0) << "over: the view is as before";
+    changed = 0;
+    for (std::size_t i = 0; i < dry.size(); ++i)
+        changed += dry[i].brightness() != pixels[i].brightness() ? 1 : 0;
+    EXPECT_EQ(changed, 0) << "over: the view is as before";
 }
 
 TEST_F(SceneViewTest, AKillingShotsBulletShowsInFlight) {
@@ -360,7 +436,10 @@ TEST_F(SceneViewTest, ADeerCoversItsProjectedPixelUntilItIsHiddenOrDestroyed) {
             engine::Destroy(deer.get());
         else
             deer->SetActive(false);
+        // The clock held, so the grass's sway and the clouds' drift leave the view as it was.
+        engine::Time::timeScale = 0;
         Frames(1);
+        engine::Time::timeScale = 1;
         EXPECT_EQ(static_cast<bool>(deer), !c.destroy) << c.what;
         Render();
         // Nothing of it is left around where it stood: the view is the one without its figure.

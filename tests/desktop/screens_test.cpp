@@ -1,6 +1,6 @@
 // The game's screens as a player sees them, from the built game's own screenshots: the main
-// menu's buttons with their captions at their rects, and the title taking the splash's place
-// after the touch.
+// menu's buttons with their captions at their rects, the title taking the splash's place after
+// the touch, and the armoury's gun cards each with its own gun.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -158,6 +158,48 @@ TEST_F(MenuPanelsScreenTest, TicksCardFiguresAndTheChosenSettingsAreDrawn) {
         EXPECT_GT(chosen.g, other.g + 20)
             << "row " << row << ": " << Describe(chosen) << " " << Describe(other);
     }
+}
+
+class ArmouryScreenTest : public desktop_test::GameRunTest {
+protected:
+    // Into the armoury by its button on the main screen.
+    const char* Scenario() const override {
+        return "load MainMenu\nwait 1\nclick 0.172 0.639\nwait 1\n";
+    }
+};
+
+// Each gun's card shows that gun's own silhouette: dark shapes on a light plate, different on
+// every card.
+TEST_F(ArmouryScreenTest, EachGunCardShowsItsOwnGun) {
+    ASSERT_EQ(Run({"--screenshot-at", "1.8", Path("armoury.png")}), 0) << err;
+    const Picture p = Load("armoury.png");
+    ASSERT_EQ(p.width, 1280);
+    // The picture on card k: {42 + 205 k, 188, 171, 64} on the reference screen.
+    auto at = [](int card, int x, int y) { return std::pair{42 + 205 * card + x, 188 + y}; };
+    for (int card = 0; card < 6; ++card) {
+        int light = 0, dark = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 171; ++x) {
+                const auto [px, py] = at(card, x, y);
+                const auto c = p.At(px, py);
+                const int v = (c.r + c.g + c.b) / 3;
+                light += v > 150 ? 1 : 0;
+                dark += v < 110 ? 1 : 0;
+            }
+        EXPECT_GT(light, 171 * 64 / 3) << "card " << card << ": the plate";
+        EXPECT_GT(dark, 171 * 64 / 20) << "card " << card << ": the gun on it";
+    }
+    for (int a = 0; a < 6; ++a)
+        for (int b = a + 1; b < 6; ++b) {
+            int differ = 0;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 171; ++x) {
+                    const auto [ax, ay] = at(a, x, y);
+                    const auto [bx, by] = at(b, x, y);
+                    differ += Difference(p.At(ax, ay), p.At(bx, by)) > 40 ? 1 : 0;
+                }
+            EXPECT_GT(differ, 171 * 64 / 30) << "cards " << a << " and " << b << " differ";
+        }
 }
 
 }  // namespace

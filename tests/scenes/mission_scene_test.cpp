@@ -408,3 +408,52 @@ TEST_F(MissionSceneTest, TheSceneRemovesDeerThatEscapeOrTouchADestroyer) {
 
 }  // namespace
 }  // namespace scenes_test
+
+namespace scenes_test {
+namespace {
+
+// The bushes round each clearing are foliage: a deer standing behind one is still hit, its
+// collider answering a ray but letting the bullet through.
+TEST_F(MissionSceneTest, BushesAreFoliageThatShotsPassThrough) {
+    for (const scenes::WorldSettings& world : scenes::MissionWorlds()) {
+        SCOPED_TRACE(world.name);
+        Load(world.buildIndex);
+        MissionManager::Instance()->gameOver = true;
+        Frames(1);
+        GameObject* bushes = At("Bushes");
+        ASSERT_NE(bushes, nullptr);
+        ASSERT_FALSE(bushes->children().empty());
+        const Vec3 eye = Guns()->camera->transform().position();
+        int checked = 0;
+        for (GameObject* bush : bushes->children()) {
+            EXPECT_EQ(bush->tag, sniper::kFoliageTag) << bush->name;
+            auto* hull = bush->GetComponent<engine::BoxCollider>();
+            ASSERT_NE(hull, nullptr) << bush->name;
+            // A deer a few metres behind the bush, on the line from the eye through it.
+            const Vec3 middle = hull->bounds().center;
+            Vec3 away = middle - eye;
+            away.y = 0;
+            const Vec3 behind = middle + away.normalized() * 4;
+            GameObject* deer =
+                engine::Instantiate(scenes::DeerTemplate(1),
+                                    scenes::GroundPoint(world, behind.x, behind.z), Vec3{0, 90, 0});
+            GameObject* body = deer->FindChild(scenes::kBodyPart);
+            const Vec3 aim = body->GetComponent<engine::BoxCollider>()->bounds().center;
+            // Only lines that cross the bush's collider count.
+            float at = 0;
+            if (hull->bounds().IntersectRay(eye, (aim - eye).normalized(), at) &&
+                at < Vec3::Distance(eye, aim)) {
+                sniper::HitReceiver* first = FirstReceiver(eye, aim);
+                EXPECT_TRUE(first && first->gameObject().parent() == deer)
+                    << bush->name << ": the shot goes through to the deer";
+                ++checked;
+            }
+            engine::Destroy(deer);
+            Frames(1);
+        }
+        EXPECT_GT(checked, 0) << "some shot crosses a bush";
+    }
+}
+
+}  // namespace
+}  // namespace scenes_test

@@ -18,23 +18,26 @@ namespace engine {
 // scale (see MeshRenderer::size). Tree, Windmill and Deer stand on the object's origin; the
 // others are centred on it.
 enum class Shape {
-    Box,       // a cuboid of size x, y, z centred on the object
-    Sphere,    // an ellipsoid of diameters x, y, z
-    Cylinder,  // upright, diameter x (and z), height y, centred
-    Cone,      // upright, base diameter x, height y, base at the bottom
-    Capsule,   // upright, diameter x, height y
-    Plane,     // a flat quad of x by z on the object's local x/z plane
-    Tree,      // a conifer: trunk and layered crown, height y
-    Rock,      // an irregular boulder of about x, y, z
-    Windmill,  // a lattice tower with its head, height y; the rotor is its own object
-    Rotor,     // windmill blades turning about the object's forward axis, diameter x
-    Deer,      // a low-poly deer of `deerKind`, posed from the object's Animation clip
-    Bullet,    // a small streak along the object's forward axis
-    Gun,       // the carried rifle seen from the shooter's eyes (drawn when not scoped)
+    Box,        // a cuboid of size x, y, z centred on the object
+    Sphere,     // an ellipsoid of diameters x, y, z
+    Cylinder,   // upright, diameter x (and z), height y, centred
+    Cone,       // upright, base diameter x, height y, base at the bottom
+    Capsule,    // upright, diameter x, height y
+    Plane,      // a flat quad of x by z on the object's local x/z plane
+    Tree,       // a conifer: trunk and layered crown, height y
+    Broadleaf,  // a leafy tree: trunk, boughs and a rounded crown, height y
+    Bush,       // a low round shrub of about x, y, z standing on the object
+    Rock,       // an irregular boulder of about x, y, z
+    Windmill,   // a lattice tower with its head, height y; the rotor is its own object
+    Rotor,      // windmill blades turning about the object's forward axis, diameter x
+    Deer,       // a low-poly deer of `deerKind`, posed from the object's Animation clip
+    Bullet,     // a small streak along the object's forward axis
+    Gun,        // the carried rifle seen from the shooter's eyes (drawn when not scoped)
 };
 
-// Which figure a Shape::Deer renderer draws.
-enum class DeerKind { Stag, BareHorn, Doe, Grey };
+// Which figure a Shape::Deer renderer draws. A reindeer's palmate antlers are larger with a
+// higher renderer variant (0: a cow's, 1: a bull's, 2: an old bull's).
+enum class DeerKind { Stag, BareHorn, Doe, Grey, Reindeer };
 
 class MeshRenderer : public Component {
 public:
@@ -52,6 +55,8 @@ public:
     bool visible = true;
     // Emissive shapes ignore light and fog (the muzzle flash, the bullet's streak).
     bool emissive = false;
+    // Picks one of a shape's forms (trees, bushes and rocks come in several), any number.
+    int variant = 0;
 
     // Drawn: visible, enabled, alive and on an object shown in the hierarchy.
     bool shown() const;
@@ -65,15 +70,8 @@ private:
     static inline std::vector<MeshRenderer*> all_;
 };
 
-// The look of a 3D scene's surroundings: sky, sun and fog. The first shown one counts; a scene
-// without one is drawn on the front end's default daylight.
-class SceneLook : public Component {
-public:
-    SceneLook();
-    ~SceneLook() override;
-    SceneLook(const SceneLook&) = delete;
-    SceneLook& operator=(const SceneLook&) = delete;
-
+// The values of a SceneLook, as a plain value a front end can copy once a frame.
+struct SceneLookValues {
     Color skyTop{0.33f, 0.55f, 0.85f, 1};
     Color skyHorizon{0.75f, 0.84f, 0.92f, 1};
     Color fogColor{0.72f, 0.80f, 0.86f, 1};
@@ -87,6 +85,48 @@ public:
     float flash = 0;
     // Background of screens with no 3D view (menus, splash): used when no camera is shown.
     Color background{0.05f, 0.07f, 0.06f, 1};
+
+    // Light: the sun's colour and strength, and the sky's light on faces turned upwards.
+    Color sunColor{0.78f, 0.74f, 0.66f, 1};
+    Color skyLight{0.30f, 0.42f, 0.59f, 1};
+    // Aerial haze: what distant land fades towards, bluer and lighter than the near fog.
+    Color hazeColor{0.70f, 0.79f, 0.88f, 1};
+    // Clouds: cover from 0 (clear) to 1 (overcast), their lit colour, and how much darker and
+    // heavier they are (a storm; rain darkens them further).
+    float cloudCover = 0;
+    Color cloudColor{1, 1, 1, 1};
+    float storminess = 0;
+    // The wind at the ground, metres a second: it carries the clouds and sways the grass.
+    Vec3 wind{1.5f, 0, 0.5f};
+    // Terrain: a third colour in patches over the flat ground (flowers, fallen leaves, drifts).
+    Color groundPatch{0.36f, 0.50f, 0.21f, 1};
+    // Ground cover near the eye: grass from its root to its tips, how thick it grows (0 none,
+    // 1 a meadow), the share of it that flowers (two colours) and that grows as heather.
+    Color grassRoot{0.20f, 0.34f, 0.12f, 1};
+    Color grassTip{0.50f, 0.60f, 0.28f, 1};
+    float grassDensity = 0;
+    float flowers = 0;
+    Color flowerColor{0.95f, 0.85f, 0.25f, 1};
+    Color flowerColor2{0.92f, 0.92f, 0.95f, 1};
+    float heather = 0;
+    Color heatherColor{0.55f, 0.30f, 0.55f, 1};
+    // Snow lying on the upper faces of trees and rocks, 0..1.
+    float snow = 0;
+    // Hills or mountains on the horizon: their colour, height in metres (0: none) and, for
+    // mountains, the share of their height above which they are white with snow (1: none).
+    Color ridgeColor{0.28f, 0.38f, 0.30f, 1};
+    float ridgeHeight = 0;
+    float ridgeSnowLine = 1;
+};
+
+// The look of a 3D scene's surroundings: sky, sun and fog. The first shown one counts; a scene
+// without one is drawn on the front end's default daylight.
+class SceneLook : public Component, public SceneLookValues {
+public:
+    SceneLook();
+    ~SceneLook() override;
+    SceneLook(const SceneLook&) = delete;
+    SceneLook& operator=(const SceneLook&) = delete;
 
     bool shown() const;
     // The first shown SceneLook in creation order, or nullptr.
