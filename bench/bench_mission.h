@@ -1,6 +1,8 @@
 #pragma once
-// Loads one mission scene for a benchmark on a fresh engine and memory store, runs its first
-// frame and stops its own spawning and clock, so the benchmark can place the deer it measures.
+// Loads one mission scene for a benchmark on a fresh memory store, runs its first frame and stops
+// its own spawning and clock, so the benchmark can place the deer it measures. The missions of a
+// benchmark program live in one world that lasts as long as the program, so that an offscreen
+// view opened on it (with its sound output) serves every mission loaded.
 #include <memory>
 
 #include "mission/mission_data.h"
@@ -9,6 +11,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
 #include "platform/sniper_kit/spawn_point.h"
@@ -16,8 +19,14 @@
 
 namespace bench {
 
+// The benchmark program's world, made on first use.
+inline engine::World& BenchWorld() {
+    static engine::World world;
+    return world;
+}
+
 inline void LoadBenchMission(const scenes::WorldSettings& world, float frameSeconds) {
-    engine::Engine::Reset();
+    BenchWorld();
     engine::Log::SetEcho(false);
     engine::Log::Clear();
     progress::Prefs::Use(std::make_unique<progress::MemoryStore>());

@@ -35,6 +35,7 @@ constexpr float kFrame = 1.0f / 60;
 
 desktop::FrontEnd* View() {
     static std::unique_ptr<desktop::FrontEnd> view = [] {
+        bench::BenchWorld();  // the view's sound output goes into the missions' world
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         auto v = std::make_unique<desktop::FrontEnd>();
         if (!v->Open({desktop::WindowMode::Offscreen, 1280, 720, false})) v.reset();

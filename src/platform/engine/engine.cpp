@@ -10,11 +10,6 @@ namespace engine {
 
 namespace detail {
 
-World& W() {
-    static World world;
-    return world;
-}
-
 const std::vector<Component*>& AllComponents() { return W().components; }
 
 bool Findable(const Component* c) {
@@ -23,8 +18,8 @@ bool Findable(const Component* c) {
 
 }  // namespace detail
 
+using detail::EngineState;
 using detail::W;
-using detail::World;
 
 // Lets the engine's free functions reach GameObject and Component internals.
 class EngineAccess {
@@ -36,7 +31,7 @@ public:
 
     // Runs the destruction callbacks of every object in `list`, then frees them.
     static void DestroyObjects(const std::vector<GameObject*>& list) {
-        World& w = W();
+        EngineState& w = W();
         std::vector<Ref<GameObject>> refs(list.begin(), list.end());
         for (auto& r : refs)
             if (r) r->destroying_ = true;
@@ -75,7 +70,7 @@ public:
     }
 
     static void Unregister(Component* c) {
-        World& w = W();
+        EngineState& w = W();
         if (c->updateSlot_ < w.components.size() && w.components[c->updateSlot_] == c)
             w.components[c->updateSlot_] = nullptr;
         c->Kill();
@@ -91,7 +86,7 @@ public:
     }
 
     static void Compact() {
-        World& w = W();
+        EngineState& w = W();
         if (!w.needsCompaction) return;
         std::erase(w.objects, nullptr);
         for (std::size_t i = 0; i < w.objects.size(); ++i) w.objects[i]->slot_ = i;
@@ -101,7 +96,7 @@ public:
     }
 
     static void RunStarts() {
-        World& w = W();
+        EngineState& w = W();
         auto list = std::move(w.unstarted);
         w.unstarted.clear();
         std::vector<Ref<Component>> keep;
@@ -122,7 +117,7 @@ public:
     }
 
     static void RunUpdates() {
-        World& w = W();
+        EngineState& w = W();
         // Components and their objects lie all over the heap. Asking for them a few components
         // ahead lets those memory fetches overlap instead of stalling each step in turn.
         constexpr std::size_t kAhead = 8;
@@ -185,7 +180,7 @@ void detail::AwakeComponent(Component* c) { EngineAccess::Awake(c); }
 namespace {
 
 void ResumeRoutines() {
-    World& w = W();
+    EngineState& w = W();
     const double now = Time::time;
     const double real = Time::realtimeSinceStartup;
     const auto frame = Time::frameCount;
@@ -227,7 +222,7 @@ void ResumeRoutines() {
 }
 
 void RunDelayedCalls() {
-    World& w = W();
+    EngineState& w = W();
     std::vector<detail::TimedCall> notYet;
     while (!w.delayedCalls.empty() && w.delayedCalls.top().due <= Time::time + 1e-5) {
         detail::TimedCall entry = w.delayedCalls.top();
@@ -254,7 +249,7 @@ void RunDelayedCalls() {
 }
 
 void RunDestroys() {
-    World& w = W();
+    EngineState& w = W();
     // Destruction callbacks may ask for more destruction; keep going until none is left.
     while (!w.destroyObjects.empty() || !w.destroyComponents.empty()) {
         auto comps = std::move(w.destroyComponents);
@@ -273,7 +268,7 @@ void RunDestroys() {
 }
 
 void SwitchScene(int index) {
-    World& w = W();
+    EngineState& w = W();
     const SceneEntry* entry = nullptr;
     for (auto& e : w.buildList)
         if (e.buildIndex == index) entry = &e;
@@ -308,7 +303,7 @@ void SwitchScene(int index) {
 }
 
 void RunSceneLoads() {
-    World& w = W();
+    EngineState& w = W();
     if (w.pendingLoad) {
         int index = *w.pendingLoad;
         w.pendingLoad.reset();
@@ -337,7 +332,7 @@ void RunSceneLoads() {
 }  // namespace
 
 void Engine::Step(float realDt) {
-    World& w = W();
+    EngineState& w = W();
     if (realDt < 0) realDt = 0;
     // 0. Time: the scale in force for this whole frame.
     float scale = Time::timeScale < 0 ? 0 : Time::timeScale;
@@ -376,15 +371,21 @@ void Engine::Step(float realDt) {
     if (auto hook = w.frameEnd) hook();
 }
 
-void Engine::Reset() {
-    World& w = W();
+void detail::DestroyEveryObject() {
+    EngineState& w = W();
     std::vector<GameObject*> all;
     for (auto& o : w.objects)
         if (o) all.push_back(o.get());
     EngineAccess::DestroyObjects(all);
     RunDestroys();
     EngineAccess::Compact();
+    // Objects made by destruction steps go without steps of their own.
     w.objects.clear();
+}
+
+void Engine::Reset() {
+    detail::DestroyEveryObject();
+    EngineState& w = W();
     w.components.clear();
     w.pendingAwake.clear();
     w.unstarted.clear();
@@ -422,7 +423,7 @@ void Engine::AddFrameService(std::string name, std::function<void(float)> servic
 }
 
 void Engine::FlushAwake() {
-    World& w = W();
+    EngineState& w = W();
     if (w.buildDepth > 0) return;  // the scene or template build flushes when it is complete
     while (!w.pendingAwake.empty()) {
         auto list = std::move(w.pendingAwake);
@@ -473,7 +474,7 @@ std::size_t Engine::ComponentCount() {
 }
 
 std::size_t Engine::PendingRoutineWaits() {
-    World& w = W();
+    EngineState& w = W();
     return w.scaledWaits.size() + w.realWaits.size() + w.frameWaits.size();
 }
 
@@ -481,7 +482,7 @@ std::size_t Engine::PendingRoutineWaits() {
 
 void Destroy(GameObject* object, float delaySeconds) {
     if (!object || !object->alive()) return;
-    World& w = W();
+    EngineState& w = W();
     if (delaySeconds > 0)
         w.delayedDestroys.push({Time::time + delaySeconds, ++w.seq, Ref<GameObject>(object)});
     else {
@@ -506,7 +507,7 @@ GameObject* Instantiate(const Template& t, Vec3 position, Quat rotation, GameObj
         Log::Error("instantiate: template \"" + t.name + "\" is empty");
         return nullptr;
     }
-    World& w = W();
+    EngineState& w = W();
     ++w.buildDepth;
     GameObject* root = t.build();
     --w.buildDepth;

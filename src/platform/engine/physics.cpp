@@ -92,11 +92,8 @@ struct PhysicsState {
     std::vector<std::uint32_t> grouped;
 };
 
-// Never destroyed: colliders still alive at program exit unregister from it.
-PhysicsState& S() {
-    static PhysicsState* state = new PhysicsState;
-    return *state;
-}
+// The current world's; it outlives the world's colliders, which unregister from it.
+PhysicsState& S() { return World::Current().Get<PhysicsState>(); }
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 

@@ -35,12 +35,12 @@ void RoutineSlot::Cancel() {
 RoutineSlot::~RoutineSlot() = default;
 
 void WaitScaled(const std::shared_ptr<RoutineSlot>& slot, double seconds) {
-    World& w = W();
+    EngineState& w = W();
     w.scaledWaits.push({Time::time + seconds, ++w.seq, Time::frameCount, slot, ++slot->waitId});
 }
 
 void WaitReal(const std::shared_ptr<RoutineSlot>& slot, double seconds) {
-    World& w = W();
+    EngineState& w = W();
     w.realWaits.push(
         {Time::realtimeSinceStartup + seconds, ++w.seq, Time::frameCount, slot, ++slot->waitId});
 }

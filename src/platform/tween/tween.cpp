@@ -38,14 +38,19 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
+// The tweens of a world.
+struct TweenWorld {
+    std::vector<std::shared_ptr<TweenState>> all;
+    bool registered = false;  // the frame service that steps them
+};
+
 std::vector<std::shared_ptr<TweenState>>& All() {
-    static std::vector<std::shared_ptr<TweenState>> all;
-    return all;
+    return engine::World::Current().Get<TweenWorld>().all;
 }
 
 // The engine steps the tweens once a frame; registering again replaces the same service.
 void EnsureService() {
-    static bool registered = false;
+    bool& registered = engine::World::Current().Get<TweenWorld>().registered;
     if (registered) return;
     registered = true;
     engine::Engine::AddFrameService("tweens", [](float) { Tweens::Step(engine::Time::deltaTime); });
