@@ -58,7 +58,7 @@ constexpr std::array<const char*, 4> kResultsLoadingPanels = {
     "Results/Loading_Panel1", "Results/Loading_Panel2", "Results/Loading_Panel3",
     "Results/LoadMenupanel"};
 
-double Now() { return engine::Time::realtimeSinceStartup; }
+double Now() { return engine::Time::realtimeSinceStartup(); }
 
 // The one object at `path`, or nullptr.
 GameObject* Find(std::string_view path) {
@@ -304,14 +304,14 @@ void Autoplay::Mission(MissionManager& mission) {
         if (shot.receivers.empty()) {
             engine::Log::Debug("autoplay: missed deer " + std::to_string(shotDeer_) +
                                ", aiming at another for a while");
-            missed_.push_back({shotTarget_, engine::Time::time + kMissedDeerRest});
+            missed_.push_back({shotTarget_, engine::Time::time() + kMissedDeerRest});
         }
     }
     if (Shown("HUD/PausePanel")) {
         if (Thought()) Tap("HUD/PausePanel/Resume", "Resume");
         return;
     }
-    if (engine::Time::timeScale != 1) return;  // frozen or in bullet time
+    if (engine::Time::timeScale() != 1) return;  // frozen or in bullet time
 
     sniper::Gun* gun = guns->CurrentGun();
     if (!gun) return;
@@ -319,9 +319,9 @@ void Autoplay::Mission(MissionManager& mission) {
         if (Thought()) Tap("HUD/ZoomButton", "the zoom button to raise the scope");
         return;
     }
-    if (engine::Time::time - lastShotTime_ + 1e-6 < gun->fireInterval) return;
+    if (engine::Time::time() - lastShotTime_ + 1e-6 < gun->fireInterval) return;
 
-    const double now = engine::Time::time;
+    const double now = engine::Time::time();
     std::erase_if(missed_, [now](const MissedDeer& m) { return !m.deer || m.until <= now; });
     const int index = NearestLiveDeer(mission, *guns, [this](const GameObject& deer) {
         return std::none_of(missed_.begin(), missed_.end(),
@@ -337,7 +337,7 @@ void Autoplay::Mission(MissionManager& mission) {
     if (!Tap("HUD/FireButton", "") || guns->bulletsFired == before) return;
     engine::Log::Debug("autoplay: head shot at deer " + std::to_string(index));
     ++shotsFired_;
-    lastShotTime_ = engine::Time::time;
+    lastShotTime_ = engine::Time::time();
     shotInAir_ = true;
     shotDeer_ = index;
     shotTarget_ = engine::Ref<GameObject>(deer);

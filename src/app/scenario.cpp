@@ -389,7 +389,7 @@ void AddBuiltins(Registry& r) {
     add(
         "time-scale", 1, 1,
         [](const Args& a, ScenarioContext&) {
-            engine::Time::timeScale = static_cast<float>(*scenario_args::Real(a[0]));
+            engine::Time::SetTimeScale(static_cast<float>(*scenario_args::Real(a[0])));
         },
         [](const Args& a) { return NeedReal("time-scale", a[0], 0, kHuge, "a number from 0 up"); });
     add("expect-scene", 1, 1, ExpectScene);

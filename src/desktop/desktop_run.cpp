@@ -27,7 +27,7 @@ int RunWithScreenshots(const std::vector<app::Screenshot>& shots,
               [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
     bool failed = false;
     engine::Engine::SetFrameEndHook([&] {
-        const double now = engine::Time::realtimeSinceStartup;
+        const double now = engine::Time::realtimeSinceStartup();
         if (pending.empty() || pending.front().seconds > now + 1e-9) return;
         view.Draw();
         const Picture picture = view.ReadPixels();
@@ -53,7 +53,7 @@ int RunWithScreenshots(const std::vector<app::Screenshot>& shots,
     for (const app::Screenshot& shot : pending) {
         engine::Log::Error("desktop: screenshot at " + app::scenario_args::Number(shot.seconds) +
                            " s not taken: the run ended at " +
-                           app::scenario_args::Number(engine::Time::realtimeSinceStartup) + " s");
+                           app::scenario_args::Number(engine::Time::realtimeSinceStartup()) + " s");
         failed = true;
     }
     return status != 0 ? status : (failed ? 1 : 0);

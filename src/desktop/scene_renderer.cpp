@@ -654,7 +654,7 @@ struct SceneRenderer::Impl : PartSink {
         if (streaks <= 0) return 0;
         glUseProgram(rainProgram);
         glUniform1f(gl::Uniform(rainProgram, "uTime"),
-                    static_cast<float>(std::fmod(engine::Time::time, 1000.0)));
+                    static_cast<float>(std::fmod(engine::Time::time(), 1000.0)));
         glUniform1f(gl::Uniform(rainProgram, "uAspect"), v.aspect);
         glUniform4f(gl::Uniform(rainProgram, "uColor"), 0.78f, 0.82f, 0.88f,
                     0.35f + 0.2f * look.rain);

@@ -91,8 +91,8 @@ void MissionManager::Start() {
 void MissionManager::Update() {
     // Kills, purchases and rewarded videos all change the balance; the label follows it.
     if (Prefs::GetInt(keys::kDeerTotalCoin, 0) != shownCoins_) RefreshCoins();
-    if (gameOver || engine::Time::timeScale != 1.0f) return;
-    missionTime -= engine::Time::deltaTime;
+    if (gameOver || engine::Time::timeScale() != 1.0f) return;
+    missionTime -= engine::Time::deltaTime();
     SetLabel(missionTimeText, "missionTimeText", RunningClockText(missionTime));
     if (!isGameOver && missionTime <= 0) Gameover();
 }

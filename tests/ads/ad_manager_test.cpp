@@ -135,10 +135,10 @@ TEST_F(AdManagerTest, BannerRoutinePollsWhileVideoNetworkNeverInitialises) {
     auto* ad = Boot(0.1f);
     ad->showVideoNetworkBanner();
     EXPECT_EQ(ad->runningRoutines(), 1u);
-    Time::timeScale = 0;
+    Time::SetTimeScale(0);
     Run(10);
     EXPECT_EQ(ad->runningRoutines(), 1u) << "still waiting, held by the frozen clock";
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     Run(10);
     EXPECT_EQ(ad->runningRoutines(), 1u);
     EXPECT_EQ(Count(video->Calls(), "video banner"), 0);

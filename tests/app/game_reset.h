@@ -30,7 +30,7 @@ namespace app_test {
 inline void ClearGame() {
     engine::Engine::Reset();
     tween::Tweens::KillAll();
-    engine::Time::timeScale = 1;
+    engine::Time::SetTimeScale(1);
     engine::SceneManager::SetBuildList({});
     sniper::SpawnPoint::onSpawned = nullptr;
     ads::Services::Reset();

@@ -84,8 +84,8 @@ TEST_F(HeadlessTest, SecondsRunThatManyFramesOfOneOverFps) {
         SetUp();
         EXPECT_EQ(app::RunHeadless({c.fps, c.seconds, {}}), 0) << c.name;
         EXPECT_EQ(updates, c.frames) << c.name;
-        EXPECT_EQ(Time::frameCount, c.frames) << c.name;
-        EXPECT_NEAR(Time::realtimeSinceStartup, c.frames * (1.0 / c.fps), 1e-4) << c.name;
+        EXPECT_EQ(Time::frameCount(), c.frames) << c.name;
+        EXPECT_NEAR(Time::realtimeSinceStartup(), c.frames * (1.0 / c.fps), 1e-4) << c.name;
         EXPECT_EQ(SceneManager::GetActiveScene().name, "First") << c.name;
     }
 }
@@ -106,7 +106,7 @@ TEST_F(HeadlessTest, StopIsHeededWithSecondsToo) {
 TEST_F(HeadlessTest, EndsWhenNoSceneIsLeft) {
     // A frame service that tears the world down on frame 4, the way quitting leaves no scene.
     Engine::AddFrameService("test-end", [](float) {
-        if (Time::frameCount == 4) Engine::Reset();
+        if (Time::frameCount() == 4) Engine::Reset();
     });
     EXPECT_EQ(app::RunHeadless({60, std::nullopt, {}}), 0);
     EXPECT_EQ(updates, 4);
@@ -117,7 +117,7 @@ TEST_F(HeadlessTest, NoFirstSceneIsStatusOneWithALogLine) {
     SceneManager::SetBuildList({{1, "Later", [] {}}});
     EXPECT_EQ(app::RunHeadless({60, 1.0, {}}), 1);
     EXPECT_TRUE(Log::Contains("headless: no scene at build index 0, nothing to run"));
-    EXPECT_EQ(Time::frameCount, 0);
+    EXPECT_EQ(Time::frameCount(), 0);
 }
 
 TEST_F(HeadlessTest, StopSignalsSetTheFlagInsteadOfKilling) {
@@ -132,7 +132,7 @@ TEST_F(HeadlessTest, StopSignalsSetTheFlagInsteadOfKilling) {
     // Raised between frames: the run ends cleanly before the next frame.
     EXPECT_EQ(app::RunHeadless({60, std::nullopt,
                                 [] {
-                                    if (Time::frameCount == 7) std::raise(SIGTERM);
+                                    if (Time::frameCount() == 7) std::raise(SIGTERM);
                                     return app::StopSignalled();
                                 }}),
               0);

@@ -31,7 +31,7 @@ public:
     void Update() override {
         ++frames;
         GetComponent<Text>()->text = "frames " + std::to_string(frames);
-        Prefs::SetInt("elapsed_ms", static_cast<int>(std::lround(Time::time * 1000)));
+        Prefs::SetInt("elapsed_ms", static_cast<int>(std::lround(Time::time() * 1000)));
     }
     int frames = 0;
 };

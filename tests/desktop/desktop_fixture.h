@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override {
         engine::Engine::Reset();
-        engine::Time::timeScale = 1;
+        engine::Time::SetTimeScale(1);
         engine::SceneManager::SetBuildList({});
         ads::Services::Reset();
         progress::Prefs::Use(std::make_unique<progress::MemoryStore>());

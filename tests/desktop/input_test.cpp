@@ -231,7 +231,7 @@ TEST_F(MissionInputTest, EscPausesAndResumesAndNothingFiresWhilePaused) {
     PushKey(SDLK_ESCAPE);
     Frame();
     EXPECT_FALSE(pause->gamePaused);
-    EXPECT_FLOAT_EQ(engine::Time::timeScale, 1);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1);
 }
 
 TEST_F(MissionInputTest, AFingerDraggedOverTheViewTurnsItAndATapOnFirePressesTheButton) {

@@ -52,7 +52,7 @@ protected:
     static void Seconds(float s) { Frames(static_cast<int>(std::lround(s / kFrame))); }
     // Steps until `t` seconds of real time have passed since the engine was reset.
     static void RunUntil(double t) {
-        while (engine::Time::realtimeSinceStartup + kFrame / 2 < t) engine::Engine::Step(kFrame);
+        while (engine::Time::realtimeSinceStartup() + kFrame / 2 < t) engine::Engine::Step(kFrame);
     }
 
     // The ad controller, kept across scenes as at start-up, with both interstitials loaded.

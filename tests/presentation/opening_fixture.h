@@ -41,12 +41,12 @@ protected:
         engine::SceneManager::SetBuildList(list);
         engine::SceneManager::LoadScene(9);
         Engine::ApplySceneLoadNow();
-        start = engine::Time::frameCount;
+        start = engine::Time::frameCount();
     }
     void TearDown() override {
         tween::Tweens::KillAll();
         Engine::Reset();
-        engine::Time::timeScale = 1;
+        engine::Time::SetTimeScale(1);
         engine::SceneManager::SetBuildList({});
     }
 
@@ -54,10 +54,10 @@ protected:
     static std::int64_t FrameAt(double seconds) { return std::llround(seconds / kFrame); }
     // Steps until `seconds` of frames have run since the start (never backwards).
     void RunTo(double seconds) {
-        while (engine::Time::frameCount - start < FrameAt(seconds)) Engine::Step(kFrame);
+        while (engine::Time::frameCount() - start < FrameAt(seconds)) Engine::Step(kFrame);
     }
     // Frames since the start.
-    std::int64_t Now() const { return engine::Time::frameCount - start; }
+    std::int64_t Now() const { return engine::Time::frameCount() - start; }
 
     // (clip, frame since the start) of every sound played on `object` (a path) so far.
     std::vector<std::pair<std::string, std::int64_t>> Played(const std::string& object) const {

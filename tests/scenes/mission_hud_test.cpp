@@ -66,14 +66,14 @@ TEST_F(MissionHudTest, PauseHoldsTheClockAndGiveUpReleasesItForTheResults) {
     ASSERT_TRUE(Press("HUD/PauseButton"));
     EXPECT_TRUE(At("HUD/PausePanel")->activeInHierarchy());
     Seconds(5);
-    EXPECT_EQ(engine::Time::timeScale, 0);
+    EXPECT_EQ(engine::Time::timeScale(), 0);
     EXPECT_EQ(At("HUD/Clock")->GetComponent<engine::Text>()->text, clock);
 
     ASSERT_TRUE(Press("HUD/PausePanel/GiveUp"));
     EXPECT_EQ(progress::Prefs::GetInt("DidUserWin", -1), 0);
     EXPECT_FALSE(At("HUD/PausePanel")->activeInHierarchy()) << "the panel goes with the pause";
     Seconds(2.8f);
-    EXPECT_EQ(engine::Time::timeScale, 1);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 4);
     Seconds(0.4f);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 7) << "3 s after the give-up";

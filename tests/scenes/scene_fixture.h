@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override {
         engine::Engine::Reset();
-        engine::Time::timeScale = 1;
+        engine::Time::SetTimeScale(1);
         engine::SceneManager::SetBuildList({});
         sniper::SpawnPoint::onSpawned = nullptr;
     }

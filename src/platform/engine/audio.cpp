@@ -39,7 +39,7 @@ ClipRef MakeClip(std::string name, float length) {
 float AudioSource::Rate() const { return std::isfinite(pitch) ? std::fabs(pitch) : 0.0f; }
 
 float AudioSource::Position() const {
-    return startPosition_ + static_cast<float>(Time::realtimeSinceStartup - since_) * Rate();
+    return startPosition_ + static_cast<float>(Time::realtimeSinceStartup() - since_) * Rate();
 }
 
 bool AudioSource::Audible(const char* what, const ClipRef& c) {
@@ -60,16 +60,16 @@ void AudioSource::Play() {
     playing_ = true;
     paused_ = false;
     startPosition_ = 0;
-    since_ = Time::realtimeSinceStartup;
-    Audio::Record({clip->name, gameObject().Path(), Clamp01(volume), mute, false, Time::frameCount,
-                   loop, pitch, this});
+    since_ = Time::realtimeSinceStartup();
+    Audio::Record({clip->name, gameObject().Path(), Clamp01(volume), mute, false,
+                   Time::frameCount(), loop, pitch, this});
 }
 
 void AudioSource::PlayOneShot(ClipRef oneShot, float volumeScale) {
     if (!Audible("play sound", oneShot)) return;
     float v = Clamp01(Clamp01(volume) * Clamp01(volumeScale));
-    Audio::Record(
-        {oneShot->name, gameObject().Path(), v, mute, true, Time::frameCount, false, pitch, this});
+    Audio::Record({oneShot->name, gameObject().Path(), v, mute, true, Time::frameCount(), false,
+                   pitch, this});
 }
 
 void AudioSource::Stop() {
@@ -87,7 +87,7 @@ void AudioSource::Pause() {
 void AudioSource::UnPause() {
     if (!playing_ || !paused_) return;
     paused_ = false;
-    since_ = Time::realtimeSinceStartup;
+    since_ = Time::realtimeSinceStartup();
 }
 
 bool AudioSource::isPlaying() const {

@@ -181,9 +181,9 @@ namespace {
 
 void ResumeRoutines() {
     EngineState& w = W();
-    const double now = Time::time;
-    const double real = Time::realtimeSinceStartup;
-    const auto frame = Time::frameCount;
+    const double now = Time::time();
+    const double real = Time::realtimeSinceStartup();
+    const auto frame = Time::frameCount();
     constexpr double kEps = 1e-5;  // float frame steps add up with rounding
 
     auto drain = [frame](detail::MinHeap<detail::TimedWait>& heap, double clock) {
@@ -224,11 +224,11 @@ void ResumeRoutines() {
 void RunDelayedCalls() {
     EngineState& w = W();
     std::vector<detail::TimedCall> notYet;
-    while (!w.delayedCalls.empty() && w.delayedCalls.top().due <= Time::time + 1e-5) {
+    while (!w.delayedCalls.empty() && w.delayedCalls.top().due <= Time::time() + 1e-5) {
         detail::TimedCall entry = w.delayedCalls.top();
         w.delayedCalls.pop();
         if (entry.call->cancelled) continue;
-        if (entry.frame >= Time::frameCount) {
+        if (entry.frame >= Time::frameCount()) {
             notYet.push_back(std::move(entry));
             continue;
         }
@@ -238,7 +238,7 @@ void RunDelayedCalls() {
     }
     for (auto& e : notYet) w.delayedCalls.push(std::move(e));
 
-    while (!w.delayedDestroys.empty() && w.delayedDestroys.top().due <= Time::time + 1e-5) {
+    while (!w.delayedDestroys.empty() && w.delayedDestroys.top().due <= Time::time() + 1e-5) {
         auto entry = w.delayedDestroys.top();
         w.delayedDestroys.pop();
         if (entry.object) {
@@ -332,15 +332,17 @@ void RunSceneLoads() {
 }  // namespace
 
 void Engine::Step(float realDt) {
-    EngineState& w = W();
+    World& world = World::Current();
+    EngineState& w = world.engine();
+    detail::Clock& clock = world.clock_;
     if (realDt < 0) realDt = 0;
     // 0. Time: the scale in force for this whole frame.
-    float scale = Time::timeScale < 0 ? 0 : Time::timeScale;
-    Time::unscaledDeltaTime = realDt;
-    Time::deltaTime = realDt * scale;
-    Time::time += Time::deltaTime;
-    Time::realtimeSinceStartup += realDt;
-    ++Time::frameCount;
+    float scale = clock.timeScale < 0 ? 0 : clock.timeScale;
+    clock.unscaledDeltaTime = realDt;
+    clock.deltaTime = realDt * scale;
+    clock.time += clock.deltaTime;
+    clock.realtimeSinceStartup += realDt;
+    ++clock.frameCount;
 
     // 1. Input and UI events.
     auto input = std::move(w.input);
@@ -352,7 +354,7 @@ void Engine::Step(float realDt) {
     EngineAccess::RunStarts();
 
     // 3. Physics.
-    if (w.physics) w.physics(Time::deltaTime);
+    if (w.physics) w.physics(Time::deltaTime());
 
     // 4. Per-frame steps.
     EngineAccess::RunUpdates();
@@ -402,11 +404,8 @@ void Engine::Reset() {
     w.active = Scene{};
     w.activeHandle = w.nextHandle++;
     w.buildDepth = 0;
-    Time::deltaTime = Time::unscaledDeltaTime = 0;
-    Time::timeScale = 1;
-    Time::time = Time::realtimeSinceStartup = 0;
-    Time::frameCount = 0;
-    Random::InitState(12345u);
+    World::Current().clock_ = {};
+    Random::InitState(detail::RandomState::kDefaultSeed);
     Audio::Clear();
 }
 
@@ -484,7 +483,7 @@ void Destroy(GameObject* object, float delaySeconds) {
     if (!object || !object->alive()) return;
     EngineState& w = W();
     if (delaySeconds > 0)
-        w.delayedDestroys.push({Time::time + delaySeconds, ++w.seq, Ref<GameObject>(object)});
+        w.delayedDestroys.push({Time::time() + delaySeconds, ++w.seq, Ref<GameObject>(object)});
     else {
         EngineAccess::MarkQueued(object);
         w.destroyObjects.emplace_back(object);

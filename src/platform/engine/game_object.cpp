@@ -204,7 +204,7 @@ void Component::Invoke(std::string name, std::function<void()> fn, float seconds
     call->fn = std::move(fn);
     call->owner = this;
     invokes_.push_back(call);
-    w.delayedCalls.push({Time::time + seconds, ++w.seq, Time::frameCount, std::move(call)});
+    w.delayedCalls.push({Time::time() + seconds, ++w.seq, Time::frameCount(), std::move(call)});
 }
 
 void Component::CancelInvoke() {

@@ -12,7 +12,7 @@ bool BulletTimeCamera::TryFollow(const Bullet& bullet,
                                  std::function<void(const ShotResult&)> delivered) {
     if (!enabled || following_ || !gameObject().activeInHierarchy()) return false;
     // A shot taken while the game is frozen must not unfreeze it.
-    if (!(engine::Time::timeScale > 0)) return false;
+    if (!(engine::Time::timeScale() > 0)) return false;
     if (!(bulletSpeed > 0) || !std::isfinite(bulletSpeed)) {
         engine::Log::Error("bullet time: bullet speed must be above 0, shot resolved at once");
         return false;
@@ -25,8 +25,8 @@ bool BulletTimeCamera::TryFollow(const Bullet& bullet,
     if (!first.receiver->WouldKill(probe, first.receiver->isHeadZone)) return false;
 
     following_ = true;
-    previousScale_ = engine::Time::timeScale;
-    engine::Time::timeScale = slowTimeScale;
+    previousScale_ = engine::Time::timeScale();
+    engine::Time::SetTimeScale(slowTimeScale);
     engine::Vec3 dir = bullet.direction.normalized();
     engine::Quat heading = engine::Quat::LookRotation(dir);
     engine::GameObject* shown = bulletTemplate.valid()
@@ -56,7 +56,7 @@ engine::Routine BulletTimeCamera::Fly(Bullet bullet, ShotTrace trace,
         if (auto* b = bulletObject_.get())
             b->transform().SetPosition(bullet.origin + path * (travelled / distance));
         co_await engine::NextFrame();
-        travelled += bulletSpeed * engine::Time::deltaTime;
+        travelled += bulletSpeed * engine::Time::deltaTime();
     }
     following_ = false;
     engine::Destroy(bulletObject_.get());
@@ -69,7 +69,7 @@ engine::Routine BulletTimeCamera::Fly(Bullet bullet, ShotTrace trace,
 
 void BulletTimeCamera::RestoreTimeScale() {
     // A pause (or anything else) that changed the scale meanwhile keeps its own.
-    if (engine::Time::timeScale == slowTimeScale) engine::Time::timeScale = previousScale_;
+    if (engine::Time::timeScale() == slowTimeScale) engine::Time::SetTimeScale(previousScale_);
 }
 
 void BulletTimeCamera::Abandon() {

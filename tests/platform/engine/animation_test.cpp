@@ -183,7 +183,7 @@ TEST_F(AnimationTest, SpeedStaysOnThePlayerAndCompounds) {
     StepSeconds(0.5f);
     EXPECT_FLOAT_EQ((*anim)["walk"].time, 0.0625f);
 
-    Time::timeScale = 0;  // clips follow game time
+    Time::SetTimeScale(0);  // clips follow game time
     StepSeconds(1);
     EXPECT_FLOAT_EQ((*anim)["walk"].time, 0.0625f);
 }

@@ -137,7 +137,7 @@ TEST_F(AudioTest, PlayingEndsAfterTheClipLengthInRealTime) {
         source->clip = MakeClip("bleat", 1);
         source->pitch = c.pitch;
         source->loop = c.loop;
-        Time::timeScale = c.timeScale;
+        Time::SetTimeScale(c.timeScale);
         Engine::Step(kFrame);
         source->Play();
         StepSeconds(c.stillAt);

@@ -148,10 +148,10 @@ TEST_F(EngineTest, DestroyAfterDelayUsesScaledTime) {
     auto* go = GameObject::Create("A");
     Ref<GameObject> ref(go);
     Destroy(go, 1.0f);
-    Time::timeScale = 0;
+    Time::SetTimeScale(0);
     for (int i = 0; i < 120; ++i) Engine::Step(0.1f);
     EXPECT_TRUE(ref) << "a frozen clock holds the delayed destroy";
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     for (int i = 0; i < 9; ++i) Engine::Step(0.1f);
     EXPECT_TRUE(ref);
     Engine::Step(0.1f);
@@ -260,7 +260,7 @@ TEST_F(EngineTest, FrameEndHookSeesTheFinishedFrameAndOutlivesReset) {
     std::vector<std::string> seen;
     GameObject* doomed = GameObject::Create("Doomed");
     Engine::SetFrameEndHook([&] {
-        seen.push_back(std::to_string(Time::frameCount) +
+        seen.push_back(std::to_string(Time::frameCount()) +
                        (FindObjectNamed("Doomed") ? " doomed" : ""));
     });
     Engine::Step(0.1f);

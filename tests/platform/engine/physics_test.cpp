@@ -291,9 +291,9 @@ TEST_F(PhysicsTest, ColliderOfOneObjectOrBodyNeverPairWithEachOther) {
 TEST_F(PhysicsTest, NothingHappensWhileTimeIsFrozen) {
     Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
     Box("Deer", {1, 0, 0});
-    Time::timeScale = 0;
+    Time::SetTimeScale(0);
     EXPECT_EQ(StepEvents(), Events{});
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     EXPECT_EQ(StepEvents(), (Events{"Zone enter Deer", "Deer enter Zone"}));
 }
 

@@ -121,7 +121,7 @@ struct Wanderer : Component {
     }
     void Update() override {
         transform().SetPosition(
-            Vec3::MoveTowards(transform().position(), target, 3.0f * Time::deltaTime));
+            Vec3::MoveTowards(transform().position(), target, 3.0f * Time::deltaTime()));
         if (Random::Range(0, 500) == 0) {
             Destroy(&gameObject());
             GameObject::Create("W")->AddComponent<Wanderer>();

@@ -216,9 +216,9 @@ TEST_F(FireTest, FireWaitsForTheGunsIntervalInScaledTime) {
     Ready();
     for (const Case& c : cases) {
         p.handler->SwitchGun(c.slot);
-        Time::timeScale = 1;
+        Time::SetTimeScale(1);
         Frames(200);
-        Time::timeScale = c.timeScale;
+        Time::SetTimeScale(c.timeScale);
         Frames(1);  // the scale takes effect on the next frame
         const int before = p.handler->bulletsFired;
         ASSERT_TRUE(p.handler->Fire()) << c.name;

@@ -146,7 +146,7 @@ TEST_F(ScopeTest, FieldOfViewMovesATenthOfTheRemainingWayEachFrame) {
 
 TEST_F(ScopeTest, EasingFollowsFramesNotTime) {
     gun->SetScope(true);
-    Time::timeScale = 0;  // paused: frames still ease the view
+    Time::SetTimeScale(0);  // paused: frames still ease the view
     Frames(1);
     EXPECT_NEAR(p.camera->fieldOfView, 57, 1e-4f);
 }

@@ -168,9 +168,9 @@ TEST_F(TweenTest, RunsOnScaledGameTime) {
         SetUp();
         float value = -1;
         Value(object, 0, 1, 1, [&](float v) { value = v; });
-        engine::Time::timeScale = c.scale;
+        engine::Time::SetTimeScale(c.scale);
         Frames(16);
-        engine::Time::timeScale = 1;
+        engine::Time::SetTimeScale(1);
         EXPECT_NEAR(value, c.expected, 1e-5f) << c.name;
     }
 }
