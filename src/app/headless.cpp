@@ -14,10 +14,12 @@ namespace {
 
 volatile std::sig_atomic_t stopFlag = 0;
 
-// The save folder's lock, held from StartUp to ShutDown.
+// The save folder's lock, held from StartUp to ShutDown (or the end of the world).
 progress::SaveLock& FolderLock() {
-    static progress::SaveLock lock;
-    return lock;
+    struct Held {
+        progress::SaveLock lock;
+    };
+    return engine::World::Current().Get<Held>().lock;
 }
 
 extern "C" void OnStopSignal(int) { stopFlag = 1; }

@@ -190,13 +190,16 @@ using Registry = std::map<std::string, Command, std::less<>>;
 
 void AddBuiltins(Registry& r);
 
+// The commands of the current world: the built-in ones and those added since it was made.
 Registry& Commands() {
-    static Registry registry = [] {
-        Registry r;
-        AddBuiltins(r);
-        return r;
-    }();
-    return registry;
+    struct Table {
+        Registry commands = [] {
+            Registry r;
+            AddBuiltins(r);
+            return r;
+        }();
+    };
+    return engine::World::Current().Get<Table>().commands;
 }
 
 std::string CountProblem(const std::string& name, const Command& c, std::size_t got) {

@@ -14,7 +14,7 @@ constexpr std::string_view kName = "rateUsToGetRidAds";
 }  // namespace
 
 void rateUsToGetRidAds::Start() {
-    engine::Screen::sleepTimeout = engine::Screen::NeverSleep;
+    engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
     if (canDownload) StartCoroutine(FetchSwitch());
     menu::ShowOfferByStoredFlag(RateUsPanel, kName);
 }

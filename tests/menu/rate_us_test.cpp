@@ -83,7 +83,7 @@ TEST_F(RateUsTest, TheRewardPanelFollowsTheDocument) {
         EXPECT_EQ(reward->RateUsForGun->activeSelf(), c.on) << c.name;
         EXPECT_FALSE(rateUsToGetRidAds::canDownload) << c.name;
         EXPECT_TRUE(LoggedLine(forty + c.logged)) << c.name;
-        EXPECT_EQ(engine::Screen::sleepTimeout, engine::Screen::NeverSleep) << c.name;
+        EXPECT_EQ(engine::Screen::sleepTimeout(), engine::Screen::NeverSleep) << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
+#include "platform/engine/world.h"
 
 namespace engine {
 namespace {
@@ -17,10 +18,7 @@ struct AudioState {
     std::function<void(const PlayRecord&)> sink;
 };
 
-AudioState& State() {
-    static AudioState state;
-    return state;
-}
+AudioState& State() { return World::Current().Get<AudioState>(); }
 
 float Clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The engine's two log streams: the debug log and the error log. The most recent lines are kept
-// in memory (tests and scenarios read them) as a ring of a set size, so a long session does not
-// grow without end; every line is echoed to stderr when echo is on, and appended to a log file
-// when one is set.
+// The engine's two log streams: the debug log and the error log, one pair per world. The most
+// recent lines are kept in memory (tests and scenarios read them) as a ring of a set size, so a
+// long session does not grow without end; every line is echoed to stderr when echo is on, and
+// appended to a log file when one is set.
 #include <cstddef>
 #include <deque>
 #include <string>
