@@ -56,6 +56,13 @@ std::size_t SlotId() {
     return id;
 }
 
+// A per-type registry: the components of kind T alive in a world, in the order they were made
+// (reached as World::Current().Get<Registry<T>>().all).
+template <class T>
+struct Registry {
+    std::vector<T*> all;
+};
+
 }  // namespace detail
 
 class World {
