@@ -30,10 +30,9 @@ inline void LoadBenchMission(const scenes::WorldSettings& world, float frameSeco
     engine::Log::SetEcho(false);
     engine::Log::Clear();
     progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-    MissionData::instance.reset();
-    MissionManager::instance.reset();
-    SoundManager::_instance.reset();
-    sniper::SpawnPoint::onSpawned = nullptr;
+    MissionData::instance().reset();
+    MissionManager::instance().reset();
+    SoundManager::_instance().reset();
     engine::Random::InitState(7);
 
     engine::SceneManager::SetBuildList({scenes::MissionSceneEntry(world)});

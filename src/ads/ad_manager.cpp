@@ -6,6 +6,21 @@
 using engine::Log;
 using progress::Prefs;
 
+namespace {
+
+struct AdManagerStatics {
+    engine::Ref<_AdManager> instance;
+    bool banner3Requested = false;
+};
+
+AdManagerStatics& Statics() { return engine::World::Current().Get<AdManagerStatics>(); }
+
+}  // namespace
+
+engine::Ref<_AdManager>& _AdManager::instance() { return Statics().instance; }
+
+bool& _AdManager::banner3Requested() { return Statics().banner3Requested; }
+
 void _AdManager::Listener::OnVideoReady(const std::string& placement) {
     if (owner_) owner_->OnVideoAdsReady(placement);
 }
@@ -32,7 +47,7 @@ bool _AdManager::AdsAllowed() {
 void _AdManager::Awake() {
     // The networks deliver their events from the frame loop; make sure they are ticked.
     engine::Engine::AddFrameService("ads", [](float realDt) { ads::Services::TickAll(realDt); });
-    if (instance && instance.get() != this) {
+    if (instance() && instance().get() != this) {
         // A later scene brought its own controller: the kept one stays, this one goes at the end
         // of the frame, before its first frame.
         engine::Destroy(&gameObject());
@@ -40,10 +55,10 @@ void _AdManager::Awake() {
         RequestInterstitial(2);
     } else {
         engine::DontDestroyOnLoad(&gameObject());
-        instance = this;
+        instance() = this;
         show_bannerView_1();
     }
-    if (banner3Requested) DestroyBanner3();
+    if (banner3Requested()) DestroyBanner3();
 }
 
 void _AdManager::Start() {
@@ -125,7 +140,7 @@ void _AdManager::RequestBanner(int view) {
             if (self) self->bannerView_3_OnAdLoaded();
         };
         bannerView_3 = banner;
-        banner3Requested = true;
+        banner3Requested() = true;
     }
     banner->LoadAd();
 }
@@ -184,7 +199,7 @@ engine::Routine _AdManager::ShowBannerWhenInitialized() {
 void _AdManager::DestroyBanner3() {
     // Only the request record is cleared: banner view 3 removes itself when it loads in the
     // rating-check scene, and elsewhere it stays up as asked.
-    banner3Requested = false;
+    banner3Requested() = false;
 }
 
 void _AdManager::interstitial_1_onAdClose() { RequestInterstitial(1); }

@@ -32,7 +32,7 @@ protected:
         Engine::Reset();
         SceneManager::SetBuildList({});
         ads::Services::Reset();
-        _AdManager::banner3Requested = false;
+        _AdManager::banner3Requested() = false;
     }
 
     // The video network knows the controller's placements from the start.
@@ -50,7 +50,7 @@ protected:
         SceneManager::LoadScene(0);
         Engine::ApplySceneLoadNow();
         Run(seconds);
-        return _AdManager::instance.get();
+        return _AdManager::instance().get();
     }
     static void Run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) Engine::Step(1.0f / 60);
@@ -209,7 +209,7 @@ TEST_F(AdManagerTest, ASecondControllerIsRemovedAndTheFirstKept) {
     Engine::Step(1.0f / 60);
     EXPECT_TRUE(kept);
     EXPECT_EQ(FindObjectsOfType<_AdManager>().size(), 1u);
-    EXPECT_EQ(_AdManager::instance.get(), first);
+    EXPECT_EQ(_AdManager::instance().get(), first);
     auto calls = banner->Calls();
     EXPECT_TRUE(Has(calls, "create interstitial interstitial-unit-1-startup"));
     EXPECT_TRUE(Has(calls, "create interstitial interstitial-unit-2-startup"));
@@ -222,12 +222,12 @@ TEST_F(AdManagerTest, BannerThreeIsRemovedWhenItLoadsInTheRatingScene) {
     SceneManager::LoadScene(2);
     Engine::ApplySceneLoadNow();
     ad->show_bannerView_3();
-    EXPECT_TRUE(_AdManager::banner3Requested);
+    EXPECT_TRUE(_AdManager::banner3Requested());
     Run(1);
     ASSERT_NE(ad->bannerView_3, nullptr);
     EXPECT_TRUE(ad->bannerView_3->destroyed());
     ad->DestroyBanner3();
-    EXPECT_FALSE(_AdManager::banner3Requested);
+    EXPECT_FALSE(_AdManager::banner3Requested());
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ TEST_F(AutoplayTest, StopsOnTheResultsOfTheLastMissionAskedForWithStatusZero) {
         app::Autoplay player({c.missions});
         std::string lastMissionScene;
         const int status = RunFromTheOpening(player, [&] {
-            if (MissionManager::instance)
+            if (MissionManager::instance())
                 lastMissionScene = engine::SceneManager::GetActiveScene().name;
             return false;
         });
@@ -185,7 +185,7 @@ TEST_F(AutoplayTest, AnEndItDidNotSeeCountsOnceTheResultsAreUp) {
     bool sawTheEnd = false;
     const std::int64_t limit = app::FramesFor(kLimitSeconds, kFps);
     for (std::int64_t i = 0; i < limit && !stopped; ++i) {
-        MissionManager* mission = MissionManager::instance.get();
+        MissionManager* mission = MissionManager::instance().get();
         sawTheEnd |= mission && mission->isGameOver;
         const bool covered = (mission && mission->isGameOver) ||
                              (engine::SceneManager::GetActiveScene().buildIndex == 7 &&

@@ -32,7 +32,6 @@ inline void ClearGame() {
     tween::Tweens::KillAll();
     engine::Time::SetTimeScale(1);
     engine::SceneManager::SetBuildList({});
-    sniper::SpawnPoint::onSpawned = nullptr;
     ads::Services::Reset();
     menu::CurrentSettings() = {};
     progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
@@ -44,10 +43,10 @@ inline void FreshGame() {
     ClearGame();
     engine::Log::SetEcho(false);
     engine::Log::Clear();
-    MissionData::instance.reset();
-    MissionManager::instance.reset();
-    SoundManager::_instance.reset();
-    rateUsToGetRidAds::canDownload = true;
+    MissionData::instance().reset();
+    MissionManager::instance().reset();
+    SoundManager::_instance().reset();
+    rateUsToGetRidAds::canDownload() = true;
     scenes::Install();
     app::RegisterMissionCommands();
 }

@@ -32,13 +32,13 @@ protected:
         engine::LinkOpener::ClearOpened();
         progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
         menu::CurrentSettings() = {};
-        rateUsToGetRidAds::canDownload = true;
+        rateUsToGetRidAds::canDownload() = true;
     }
     void TearDown() override {
         engine::Engine::Reset();
         engine::SceneManager::SetBuildList({});
         menu::CurrentSettings() = {};
-        rateUsToGetRidAds::canDownload = true;
+        rateUsToGetRidAds::canDownload() = true;
     }
 
     static void Frames(int n) {

@@ -81,7 +81,7 @@ TEST_F(RateUsTest, TheRewardPanelFollowsTheDocument) {
         EXPECT_EQ(Str("canShowRateUs"), c.on ? "true" : "false") << c.name;
         EXPECT_EQ(reward->RateUsPanel->activeSelf(), c.on) << c.name;
         EXPECT_EQ(reward->RateUsForGun->activeSelf(), c.on) << c.name;
-        EXPECT_FALSE(rateUsToGetRidAds::canDownload) << c.name;
+        EXPECT_FALSE(rateUsToGetRidAds::canDownload()) << c.name;
         EXPECT_TRUE(LoggedLine(forty + c.logged)) << c.name;
         EXPECT_EQ(engine::Screen::sleepTimeout(), engine::Screen::NeverSleep) << c.name;
     }
@@ -139,7 +139,7 @@ TEST_F(RateUsTest, AFetchCutShortByLeavingTheSceneIsMadeAgainByTheNextPanel) {
     first->requestTimeoutSeconds = 60;
     Frames(1);
     engine::Engine::Reset();  // the scene goes before the server answers
-    EXPECT_TRUE(rateUsToGetRidAds::canDownload);
+    EXPECT_TRUE(rateUsToGetRidAds::canDownload());
     EXPECT_EQ(engine::WebRequest::Pending(), 0u) << "the request went with its panel";
 
     server.SetBody("true");
@@ -148,7 +148,7 @@ TEST_F(RateUsTest, AFetchCutShortByLeavingTheSceneIsMadeAgainByTheNextPanel) {
     FirstFrameAndAnswer();
     EXPECT_EQ(server.requests(), 1);
     EXPECT_TRUE(next->RateUsPanel->activeSelf());
-    EXPECT_FALSE(rateUsToGetRidAds::canDownload);
+    EXPECT_FALSE(rateUsToGetRidAds::canDownload());
 }
 
 TEST_F(RateUsTest, TheSimplePanelOnlyReadsTheFlagAndTheRating) {
@@ -182,7 +182,7 @@ TEST_F(RateUsTest, RatingForTheRifleHidesBothPanelsOnTheNextVisit) {
     reward->GetFreeGunForRateUs();
     EXPECT_EQ(Str("RateUs"), "true");
     EXPECT_EQ(Str("GunOneBuyed"), "true");
-    rateUsToGetRidAds::canDownload = false;
+    rateUsToGetRidAds::canDownload() = false;
 
     engine::Engine::Reset();
     rateUsToGetRidAds* again = RewardPanel("");

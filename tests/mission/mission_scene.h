@@ -143,15 +143,13 @@ protected:
         engine::Log::Clear();
         engine::Audio::Clear();
         progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-        MissionData::instance.reset();
-        MissionManager::instance.reset();
-        SoundManager::_instance.reset();
-        sniper::SpawnPoint::onSpawned = nullptr;
+        MissionData::instance().reset();
+        MissionManager::instance().reset();
+        SoundManager::_instance().reset();
     }
     void TearDown() override {
         engine::Engine::Reset();
         engine::SceneManager::SetBuildList({});
-        sniper::SpawnPoint::onSpawned = nullptr;
     }
 
     // Loads the mission scene (its creation steps run; its first frame is the next Step).

@@ -198,13 +198,13 @@ protected:
         Engine::Reset();
         SceneManager::SetBuildList({});
         ads::Services::Reset();
-        _AdManager::banner3Requested = false;
+        _AdManager::banner3Requested() = false;
     }
 
     // A fresh world on the host scene; each case of a table starts from here.
     void Restart(bool withMenu = true) {
         Engine::Reset();
-        _AdManager::banner3Requested = false;
+        _AdManager::banner3Requested() = false;
         Log::Clear();
         progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
         adverts = std::make_shared<AdvertRecord>();

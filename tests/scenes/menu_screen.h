@@ -17,12 +17,12 @@ public:
     void SetUp() override {
         SceneTest::SetUp();
         menu::CurrentSettings() = {};
-        rateUsToGetRidAds::canDownload = true;
+        rateUsToGetRidAds::canDownload() = true;
     }
     void TearDown() override {
         SceneTest::TearDown();
         menu::CurrentSettings() = {};
-        rateUsToGetRidAds::canDownload = true;
+        rateUsToGetRidAds::canDownload() = true;
     }
 
     // The top-most shown widget taking clicks at a screen point: a raycast-target button, or a

@@ -108,7 +108,7 @@ TEST_F(MissionHudTest, ZoomSliderFollowsTheScopeAndCoversTheCarriedGunsSteps) {
 TEST_F(MissionHudTest, TheFirstScenesAdControllerIsKeptAndALaterOneRemoved) {
     Load(0);
     Frames(1);
-    Ref<_AdManager> first(_AdManager::instance.get());
+    Ref<_AdManager> first(_AdManager::instance().get());
     ASSERT_TRUE(first);
     Load(3);  // the menu brings its own
     Frames(1);
@@ -116,7 +116,7 @@ TEST_F(MissionHudTest, TheFirstScenesAdControllerIsKeptAndALaterOneRemoved) {
     Frames(1);
     EXPECT_TRUE(first);
     EXPECT_EQ(engine::FindObjectsOfType<_AdManager>().size(), 1u);
-    EXPECT_EQ(_AdManager::instance.get(), first.get());
+    EXPECT_EQ(_AdManager::instance().get(), first.get());
 }
 
 }  // namespace

@@ -36,17 +36,15 @@ protected:
         engine::Log::Clear();
         engine::Audio::Clear();
         progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-        MissionData::instance.reset();
-        MissionManager::instance.reset();
-        SoundManager::_instance.reset();
-        sniper::SpawnPoint::onSpawned = nullptr;
+        MissionData::instance().reset();
+        MissionManager::instance().reset();
+        SoundManager::_instance().reset();
         scenes::Install();
     }
     void TearDown() override {
         engine::Engine::Reset();
         engine::Time::SetTimeScale(1);
         engine::SceneManager::SetBuildList({});
-        sniper::SpawnPoint::onSpawned = nullptr;
     }
 
     // Switches to the scene at once; its creation steps have run, its first frame is next.

@@ -26,11 +26,9 @@ protected:
         engine::Log::SetEcho(false);
         engine::Log::Clear();
         progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-        sniper::SpawnPoint::onSpawned = {};
         sniper::InputState::Clear();
     }
     void TearDown() override {
-        sniper::SpawnPoint::onSpawned = {};
         sniper::InputState::Clear();
         engine::Engine::Reset();
     }

@@ -94,7 +94,8 @@ TEST_F(SpawnPointTest, RefusedRequestsCreateNothing) {
         Engine::Reset();
         Log::Clear();
         int reported = 0;
-        SpawnPoint::onSpawned = [&](GameObject*) { ++reported; };
+        const Connection listening =
+            SpawnPoint::onSpawned().Connect([&](GameObject*) { ++reported; });
         SpawnPoint* sp = MakePoint(2);
         c.setUp(*sp);
         const auto objects = Engine::ObjectCount();
@@ -218,7 +219,8 @@ TEST_F(SpawnPointTest, DeerLandOnTheGroundBelowFacingNinetyDegrees) {
 
 TEST_F(SpawnPointTest, EveryNewDeerIsReportedAndTheNextTemplateIsPickedAtRandom) {
     std::vector<GameObject*> reported;
-    SpawnPoint::onSpawned = [&](GameObject* g) { reported.push_back(g); };
+    const Connection listening =
+        SpawnPoint::onSpawned().Connect([&](GameObject* g) { reported.push_back(g); });
     SpawnPoint* sp = MakePoint(3);
     sp->currentIndex = 1;
     Random::InitState(3);
