@@ -5,16 +5,13 @@
 // view opened on it (with its sound output) serves every mission loaded.
 #include <memory>
 
-#include "mission/mission_data.h"
 #include "mission/mission_manager.h"
-#include "mission/sound_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
-#include "platform/sniper_kit/spawn_point.h"
 #include "scenes/mission_scene.h"
 
 namespace bench {
@@ -30,9 +27,6 @@ inline void LoadBenchMission(const scenes::WorldSettings& world, float frameSeco
     engine::Log::SetEcho(false);
     engine::Log::Clear();
     progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-    MissionData::instance().reset();
-    MissionManager::instance().reset();
-    SoundManager::_instance().reset();
     engine::Random::InitState(7);
 
     engine::SceneManager::SetBuildList({scenes::MissionSceneEntry(world)});

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "menu/menu_settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
 #include "platform/progress_store/sqlite_store.h"
@@ -24,8 +24,6 @@ constexpr float kFrame = 1.0f / 60;
 // Sets up the world the benchmark has just made.
 void Fresh() {
     engine::Log::SetEcho(false);
-    engine::Log::Clear();
-    menu::CurrentSettings() = {};
     scenes::Install();
 }
 

@@ -2,14 +2,10 @@
 // routine every frame, the bighorn on the move) and the title sequence over the splash.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <optional>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
-#include "platform/progress_store/memory_store.h"
-#include "platform/progress_store/prefs.h"
-#include "platform/tween/tween.h"
 #include "scenes/build_list.h"
 
 using namespace engine;
@@ -20,11 +16,8 @@ constexpr float kFrame = 1.0f / 60;
 
 // Opens the scene at `index` in a fresh world and plays it for `seconds`.
 void Open(std::optional<World>& world, int index, float seconds) {
-    world.reset();
     world.emplace();
     Log::SetEcho(false);
-    tween::Tweens::KillAll();
-    progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
     scenes::Install();
     SceneManager::LoadScene(index);
     Engine::ApplySceneLoadNow();

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/ad_services/test_network.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
 
@@ -15,11 +17,11 @@ namespace {
 
 class AdManagerTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
         Install({}, {});
         Engine::AddFrameService("ads", [](float dt) { ads::Services::TickAll(dt); });
         SceneManager::SetBuildList({
@@ -27,12 +29,6 @@ protected:
             {1, "Second", [] { GameObject::Create("Ads")->AddComponent<_AdManager>(); }},
             {2, "RateCheck", [] { GameObject::Create("Bridge"); }},
         });
-    }
-    void TearDown() override {
-        Engine::Reset();
-        SceneManager::SetBuildList({});
-        ads::Services::Reset();
-        _AdManager::banner3Requested() = false;
     }
 
     // The video network knows the controller's placements from the start.

@@ -29,6 +29,7 @@
 #include "platform/ad_services/ad_services.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
 #include "platform/sniper_kit/spawn_point.h"
@@ -73,10 +74,11 @@ std::string AutoplayLines() {
 class AutoplayTest : public ::testing::Test {
 protected:
     void SetUp() override { Fresh(1); }
-    void TearDown() override { app_test::ClearGame(); }
 
-    // A game as it starts: nothing loaded, an empty store, the build list and the seed.
+    // A game as it starts, in a world of its own: nothing loaded, an empty store, the build list
+    // and the seed.
     void Fresh(std::uint32_t seed) {
+        world_.emplace();
         app_test::FreshGame();
         engine::Random::InitState(seed);
     }
@@ -107,6 +109,8 @@ protected:
         }
         return false;
     }
+
+    std::optional<engine::World> world_;
 };
 
 TEST_F(AutoplayTest, FromTheOpeningMissionOneIsWonAndNextLeadsIntoMissionTwo) {
@@ -236,12 +240,10 @@ TEST_F(AutoplayTest, TheSameSeedPlaysTheSameRun) {
         Fresh(seed);
         app::Autoplay player({2});
         EXPECT_EQ(RunFromTheOpening(player), 0) << "seed " << seed;
+        // The whole log (every decision, scene, shot, sound and bullet number) and the stored
+        // keys: each run has a world of its own, so nothing counts on from the first run.
         std::string record;
-        // The player's decisions, the scenes, the shots, the frame count and the stored keys.
-        // (Bullet numbers count on across runs in one process, so the full log is not compared.)
-        for (const engine::LogLine& line : engine::Log::Lines())
-            for (const char* kind : {"autoplay: ", "scene loaded: ", "shot: ", "headless: "})
-                if (line.text.find(kind) != std::string::npos) record += line.text + "\n";
+        for (const engine::LogLine& line : engine::Log::Lines()) record += line.text + "\n";
         return record + app::DescribeStore();
     };
     const std::string first = run(5);

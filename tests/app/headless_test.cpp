@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/progress_store.h"
 
 using namespace engine;
@@ -34,10 +36,11 @@ std::string MakeTempDir() {
 
 class HeadlessTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
         updates = 0;
         SceneManager::SetBuildList(
             {{0, "First", [] { GameObject::Create("First")->AddComponent<UpdateCounter>(); }}});
@@ -45,8 +48,6 @@ protected:
     }
     void TearDown() override {
         Engine::AddFrameService("test-end", [](float) {});
-        Engine::Reset();
-        progress::Prefs::Use(nullptr);
     }
 };
 

@@ -62,7 +62,7 @@ TEST_F(InputTest, MouseClicksPressTheButtonTheyStartAndEndOn) {
         {"hidden button", 250, 160, 250, 160, true, 0},
     };
     for (const Case& c : cases) {
-        engine::Engine::Reset();
+        SetUp();  // each case in a world of its own
         int presses = 0;
         GameObject* root = GameObject::Create("Screen");
         engine::Button* b =

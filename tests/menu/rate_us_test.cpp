@@ -25,10 +25,7 @@ using progress::Prefs;
 
 class RateUsTest : public MenuTest {
 protected:
-    void TearDown() override {
-        SwitchServer::FinishRequests();
-        MenuTest::TearDown();
-    }
+    void TearDown() override { SwitchServer::FinishRequests(); }
     // A reward panel with both its panels shown (so that hiding shows), fetching `url`.
     rateUsToGetRidAds* RewardPanel(const std::string& url) {
         auto* reward = Make<rateUsToGetRidAds>("Reward");

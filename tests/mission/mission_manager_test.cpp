@@ -34,8 +34,8 @@ TEST_F(MissionManagerTest, TheFirstFrameFillsTheHud) {
         if (c.stored) progress::Prefs::SetInt(keys::kNextMissionNum, c.stored);
         progress::Prefs::SetInt(keys::kSlowSpeed, 3);
         Load();
-        Time::SetTimeScale(
-            0);  // the first frame's clock step is skipped: the first-frame text stays
+        // The first frame's clock step is skipped: the first-frame text stays.
+        Time::SetTimeScale(0);
         Frames(1);
         EXPECT_EQ(headText->text, "0") << c.name;
         EXPECT_EQ(coinText->text, "0") << c.name;
@@ -271,7 +271,6 @@ TEST_F(MissionManagerTest, GameOverWithoutAnAdControllerSaysSoAndGoesOn) {
 }
 
 TEST_F(MissionManagerTest, GameOverAsksTheKeptAdController) {
-    ads::Services::Reset();
     Load();
     GameObject::Create("Ads")->AddComponent<_AdManager>();
     Frames(1);
@@ -280,7 +279,6 @@ TEST_F(MissionManagerTest, GameOverAsksTheKeptAdController) {
     Seconds(3.1f);
     EXPECT_EQ(ActiveSceneIndex(), kResultsIndex);
     EXPECT_NE(engine::FindObjectOfType<_AdManager>(), nullptr) << "it lives on";
-    ads::Services::Reset();
 }
 
 TEST_F(MissionManagerTest, ASceneWithoutItsTableDoesNotStartTheMission) {

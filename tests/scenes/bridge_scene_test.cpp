@@ -19,10 +19,7 @@ using progress::Prefs;
 
 class BridgeSceneTest : public MenuSceneTest {
 protected:
-    void TearDown() override {
-        SwitchServer::FinishRequests();
-        MenuSceneTest::TearDown();
-    }
+    void TearDown() override { SwitchServer::FinishRequests(); }
     static int Active() { return engine::SceneManager::GetActiveScene().buildIndex; }
     SwitchServer server;
 };

@@ -17,10 +17,6 @@ namespace {
 
 class MissionHudTest : public SceneTest {
 protected:
-    void TearDown() override {
-        SceneTest::TearDown();
-        ads::Services::Reset();
-    }
     static bool Press(const std::string& path) {
         GameObject* g = At(path);
         auto* button = g ? g->GetComponent<engine::Button>() : nullptr;

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/engine/world.h"
 
 using namespace engine;
 
@@ -14,13 +17,13 @@ std::vector<std::string> journal;
 
 class EngineTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
         journal.clear();
     }
-    void TearDown() override { Engine::Reset(); }
 };
 
 // Writes every step it gets to the journal.

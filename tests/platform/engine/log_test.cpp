@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/engine/world.h"
 
 namespace {
 
@@ -12,13 +15,11 @@ using engine::Log;
 
 class LogTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
-    }
-    void TearDown() override {
-        Log::SetKeptLines(Log::kDefaultKeptLines);
-        Log::Clear();
     }
 };
 

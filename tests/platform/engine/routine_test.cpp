@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/world.h"
 
 using namespace engine;
 
@@ -11,14 +13,14 @@ namespace {
 
 class RoutineTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
         owner = GameObject::Create("Owner")->AddComponent<Host>();
         Engine::FlushAwake();
     }
-    void TearDown() override { Engine::Reset(); }
 
     // A component that counts what its routines and calls did.
     struct Host : Component {

@@ -111,8 +111,7 @@ TEST_F(BulletTimeTest, ShotsResolveAtOnceWhenNotFollowed) {
         {"bullet time switched off", true, false, 1, 0},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
-        SetUp();
+        SetUp();  // each case in a world of its own
         zone->lethal = c.lethal;
         follow->enabled = c.cameraEnabled;
         Ready();
@@ -183,8 +182,7 @@ TEST_F(BulletTimeTest, TheHitDecidedWhenFiredLandsWhereverTheTargetWent) {
         {"destroyed in flight", [](RecordingReceiver& z) { Destroy(&z.gameObject()); }, 0, 75, 75},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
-        SetUp();
+        SetUp();  // each case in a world of its own
         Ready();
         Ref<RecordingReceiver> aimed(zone);
         ASSERT_TRUE(p.handler->Fire()) << c.name;
@@ -243,8 +241,7 @@ TEST_F(BulletTimeTest, LosingThePlayerDropsTheBulletAndGivesTimeBack) {
          }},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
-        SetUp();
+        SetUp();  // each case in a world of its own
         Ready();
         Time::SetTimeScale(0.5f);
         Frames(1);

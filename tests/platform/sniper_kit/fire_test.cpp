@@ -173,7 +173,7 @@ TEST_F(FireTest, TheBulletPassesHullsAndFoliageAndEndsInTheFirstDeer) {
          true},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
+        KitTest::SetUp();  // each case in a world of its own
         p = MakePlayer();
         c.build();
         Ready();
@@ -264,8 +264,7 @@ TEST_F(FireTest, FiringWithoutAGunOrCameraSendsNoShot) {
          "fire with no camera"},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
-        Log::Clear();
+        KitTest::SetUp();  // each case in a world of its own
         p = MakePlayer();
         Ready();
         c.breakIt();

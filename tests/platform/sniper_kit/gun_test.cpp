@@ -43,8 +43,7 @@ TEST_F(GunTest, CarriedGunComesFromTheFirstFlagOfTwoToSix) {
         {"True skipped for six", {{"GunSelectTwo", "True"}, {"GunSelectSix", "true"}}, 5},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
+        SetUp();  // each case in a world of its own
         SetFlags(c.flags);
         EXPECT_EQ(GunHandler::CarriedSlotFromFlags(), c.slot) << c.name;
         auto p = MakePlayer();
