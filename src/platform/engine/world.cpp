@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/engine/engine_state.h"
 
@@ -11,8 +12,8 @@ namespace engine {
 namespace detail {
 
 std::size_t NewSlotId() {
-    static std::atomic<std::size_t> next{0};
-    return next++;
+    static std::atomic<std::size_t> last{0};
+    return ++last;
 }
 
 }  // namespace detail
@@ -52,8 +53,12 @@ void World::NoWorld() {
 }
 
 void* World::Keep(std::size_t id, void* value, void (*destroy)(void*)) {
-    if (id >= slots_.size()) slots_.resize(id + 1);
-    slots_[id] = {value, destroy};
+    if (id >= values_.size()) {
+        values_.resize(id + 1);
+        destroyers_.resize(id + 1);
+    }
+    values_[id] = value;
+    destroyers_[id] = destroy;
     made_.push_back(id);
     return value;
 }
@@ -64,9 +69,8 @@ void World::DestroyValues() {
     while (!made_.empty()) {
         const std::size_t id = made_.back();
         made_.pop_back();
-        const Slot slot = slots_[id];
-        slots_[id] = {};
-        slot.destroy(slot.value);
+        void* const value = std::exchange(values_[id], nullptr);
+        std::exchange(destroyers_[id], nullptr)(value);
     }
 }
 

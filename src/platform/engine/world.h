@@ -47,12 +47,17 @@ struct RandomState {
     std::uint32_t seed = kDefaultSeed;
 };
 
-// A number of its own for each type kept in worlds, the same in every world. Handed out once per
-// type for the life of the process (they name types, they hold no state of a world).
+// A number of its own for each type kept in worlds (from 1), the same in every world: handed out
+// on the type's first use and kept for the life of the process, since it names a type and holds
+// no state of a world. It is 0 until then, set before any code runs, so reading it is one load.
 std::size_t NewSlotId();
 template <class T>
+inline std::size_t slotIdOf = 0;
+template <class T>
 std::size_t SlotId() {
-    static const std::size_t id = NewSlotId();
+    std::size_t id = slotIdOf<T>;
+    if (id == 0) [[unlikely]]
+        id = slotIdOf<T> = NewSlotId();
     return id;
 }
 
@@ -88,14 +93,16 @@ public:
     template <class T>
     T& Get() {
         const std::size_t id = detail::SlotId<T>();
-        if (id < slots_.size() && slots_[id].value) return *static_cast<T*>(slots_[id].value);
-        return *static_cast<T*>(Keep(id, new T(), [](void* v) { delete static_cast<T*>(v); }));
+        if (id < values_.size()) [[likely]]
+            if (void* value = values_[id]) [[likely]]
+                return *static_cast<T*>(value);
+        return Make<T>(id);
     }
     // This world's value of type T when one has been made, else nullptr (makes none).
     template <class T>
     T* Find() const {
         const std::size_t id = detail::SlotId<T>();
-        return id < slots_.size() ? static_cast<T*>(slots_[id].value) : nullptr;
+        return id < values_.size() ? static_cast<T*>(values_[id]) : nullptr;
     }
 
     // The engine's object table, queues and scenes (for the engine's own source files).
@@ -106,12 +113,12 @@ private:
     friend class Random;
     friend class Engine;
 
-    struct Slot {
-        void* value = nullptr;
-        void (*destroy)(void*) = nullptr;
-    };
-
     [[noreturn]] static void NoWorld();
+    // Get's first use in this world, kept out of line so that the lookup itself stays small.
+    template <class T>
+    [[gnu::noinline]] T& Make(std::size_t id) {
+        return *static_cast<T*>(Keep(id, new T(), [](void* v) { delete static_cast<T*>(v); }));
+    }
     void* Keep(std::size_t id, void* value, void (*destroy)(void*));
     void DestroyValues();
 
@@ -119,11 +126,13 @@ private:
     static inline World* current_ = nullptr;
     World* previous_ = nullptr;  // current before this one was made
 
+    // By slot id (0 is never used): the values, and how each is destroyed.
+    std::vector<void*> values_;
+    std::vector<void (*)(void*)> destroyers_;
     detail::Clock clock_;
-    detail::RandomState random_;
     std::unique_ptr<detail::EngineState> engine_;
-    std::vector<Slot> slots_;        // by slot id
     std::vector<std::size_t> made_;  // slot ids in the order their values were made
+    detail::RandomState random_;
 };
 
 }  // namespace engine
