@@ -36,13 +36,13 @@ void BM_AverageAutoplayOfAFifteenDeerMission(benchmark::State& state) {
         app::Autoplay player(options);
         engine::SceneManager::LoadScene(scene);
         engine::Engine::ApplySceneLoadNow();
-        const double start = engine::Time::time;
+        const double start = engine::Time::time();
         state.ResumeTiming();
         while (!player.BeforeFrame() && frames < 100000000) {
             engine::Engine::Step(kFrame);
             ++frames;
         }
-        gameSeconds += engine::Time::time - start;
+        gameSeconds += engine::Time::time() - start;
         won += !player.records().empty() && player.records().front().won;
     }
     engine::Engine::Reset();

@@ -1,31 +1,28 @@
 #pragma once
-// Loads one mission scene for a benchmark on a fresh engine and memory store, runs its first
-// frame and stops its own spawning and clock, so the benchmark can place the deer it measures.
+// Loads one mission scene for a benchmark on a fresh memory store, runs its first frame and stops
+// its own spawning and clock, so the benchmark can place the deer it measures. The missions of a
+// benchmark program are loaded into its one world (bench_world.h), started afresh each time.
 #include <memory>
 
-#include "mission/mission_data.h"
+#include "bench_world.h"
 #include "mission/mission_manager.h"
-#include "mission/sound_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
-#include "platform/sniper_kit/spawn_point.h"
 #include "scenes/mission_scene.h"
 
 namespace bench {
 
-// A fresh engine, a quiet log, an empty memory store, no remembered instances, seed 7.
+// Starts the benchmark program's world afresh: no objects, normal time, a quiet empty log, an
+// empty memory store, seed 7.
 inline void FreshBenchGame() {
+    BenchWorld();
     engine::Engine::Reset();
     engine::Log::SetEcho(false);
     engine::Log::Clear();
     progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-    MissionData::instance.reset();
-    MissionManager::instance.reset();
-    SoundManager::_instance.reset();
-    sniper::SpawnPoint::onSpawned = nullptr;
     engine::Random::InitState(7);
 }
 

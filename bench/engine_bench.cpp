@@ -13,7 +13,7 @@ struct Empty : Component {
 
 // 10,000 components with an empty per-frame step; reported per component.
 void BM_EmptyUpdates(benchmark::State& state) {
-    Engine::Reset();
+    World world;
     Log::SetEcho(false);
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) GameObject::Create("E")->AddComponent<Empty>();
@@ -23,7 +23,6 @@ void BM_EmptyUpdates(benchmark::State& state) {
     // Seconds per component per frame (printed with an SI prefix, e.g. "5.8n").
     state.counters["per_component"] = benchmark::Counter(
         n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    Engine::Reset();
 }
 BENCHMARK(BM_EmptyUpdates)->Arg(10000);
 
@@ -33,7 +32,7 @@ struct Sleeper : Component {
 
 // 100,000 routines waiting on scaled time, none due: the cost of one frame.
 void BM_WaitingRoutines(benchmark::State& state) {
-    Engine::Reset();
+    World world;
     Log::SetEcho(false);
     auto* s = GameObject::Create("S")->AddComponent<Sleeper>();
     Engine::FlushAwake();
@@ -42,7 +41,6 @@ void BM_WaitingRoutines(benchmark::State& state) {
     for (int i = 0; i < n; ++i) s->StartCoroutine(s->Nap());
     Engine::Step(1.0f / 60);
     for (auto _ : state) Engine::Step(1.0f / 60);
-    Engine::Reset();
 }
 BENCHMARK(BM_WaitingRoutines)->Arg(100000);
 

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 
 namespace {
 
 void BM_LogLineFullRing(benchmark::State& state) {
+    engine::World world;
     engine::Log::SetEcho(false);
     engine::Log::Clear();
     engine::Log::SetKeptLines(engine::Log::kDefaultKeptLines);

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "menu/menu_settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
 #include "platform/progress_store/sqlite_store.h"
@@ -21,11 +21,9 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
+// Sets up the world the benchmark has just made.
 void Fresh() {
-    engine::Engine::Reset();
     engine::Log::SetEcho(false);
-    engine::Log::Clear();
-    menu::CurrentSettings() = {};
     scenes::Install();
 }
 
@@ -36,6 +34,7 @@ void LoadMenu() {
 }
 
 void BM_LoadMenu(benchmark::State& state) {
+    engine::World world;
     Fresh();
     progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
     for (auto _ : state) {
@@ -52,6 +51,7 @@ void MenuFrames(benchmark::State& state) {
 }
 
 void BM_MenuFrameMemoryStore(benchmark::State& state) {
+    engine::World world;
     Fresh();
     progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
     MenuFrames(state);
@@ -59,6 +59,7 @@ void BM_MenuFrameMemoryStore(benchmark::State& state) {
 BENCHMARK(BM_MenuFrameMemoryStore)->Unit(benchmark::kMicrosecond);
 
 void BM_MenuFrameSqliteStore(benchmark::State& state) {
+    engine::World world;
     Fresh();
     std::string dir = (std::filesystem::temp_directory_path() / "deerhunt-bench-XXXXXX").string();
     if (mkdtemp(dir.data()) == nullptr) {
@@ -74,6 +75,7 @@ BENCHMARK(BM_MenuFrameSqliteStore)->Unit(benchmark::kMicrosecond);
 
 // The hit test of a click on the main screen: the top-most pressable button under the point.
 void BM_MenuButtonAt(benchmark::State& state) {
+    engine::World world;
     Fresh();
     progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
     LoadMenu();

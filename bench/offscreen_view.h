@@ -1,13 +1,14 @@
 #pragma once
 // The offscreen 1280x720 view the drawing benchmarks share (Mesa's llvmpipe where there is no
-// GPU), made on first use, the skip of a benchmark when no view can be made, and the two timing
-// loops they share.
+// GPU), made on first use in the benchmark program's world, the skip of a benchmark when no view
+// can be made, and the two timing loops they share.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
 #include <memory>
 
+#include "bench_world.h"
 #include "desktop/front_end.h"
 #include "platform/engine/engine.h"
 
@@ -15,6 +16,7 @@ namespace bench {
 
 inline desktop::FrontEnd* View() {
     static std::unique_ptr<desktop::FrontEnd> view = [] {
+        BenchWorld();  // the view's sound output goes into the world the benchmarks load into
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         auto v = std::make_unique<desktop::FrontEnd>();
         if (!v->Open({desktop::WindowMode::Offscreen, 1280, 720, false})) v.reset();

@@ -13,10 +13,10 @@ namespace {
 
 using namespace engine;
 
-// `count` colliders scattered over a square kilometre: boxes, spheres and a few triggers.
+// `count` colliders scattered over a square kilometre: boxes, spheres and a few triggers, in the
+// benchmark's world.
 std::vector<GameObject*> Scatter(int count) {
     Log::SetEcho(false);
-    Engine::Reset();
     std::mt19937 rng(7u);
     std::uniform_real_distribution<float> place(-500, 500);
     std::vector<GameObject*> out;
@@ -34,6 +34,7 @@ std::vector<GameObject*> Scatter(int count) {
 }
 
 void BM_PhysicsStep(benchmark::State& state) {
+    World world;
     auto bodies = Scatter(static_cast<int>(state.range(0)));
     float phase = 0;
     for (auto _ : state) {
@@ -43,11 +44,11 @@ void BM_PhysicsStep(benchmark::State& state) {
         benchmark::DoNotOptimize(Physics::pairCount());
     }
     state.counters["pairs"] = static_cast<double>(Physics::pairCount());
-    Engine::Reset();
 }
 BENCHMARK(BM_PhysicsStep)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_RaycastAcrossField(benchmark::State& state) {
+    World world;
     Scatter(static_cast<int>(state.range(0)));
     GameObject* g = GameObject::Create("Ground");
     g->transform().SetPosition({-500, -1, -500});
@@ -59,7 +60,6 @@ void BM_RaycastAcrossField(benchmark::State& state) {
         RaycastHit hit;
         benchmark::DoNotOptimize(Physics::Raycast({-490, 30, 3}, {1, -0.02f, 0}, hit));
     }
-    Engine::Reset();
 }
 BENCHMARK(BM_RaycastAcrossField)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 

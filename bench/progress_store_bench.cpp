@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/save_lock.h"
 #include "platform/progress_store/sqlite_store.h"
 
@@ -25,7 +26,7 @@ public:
     static constexpr int kValues = 200;
 
     BenchStore() {
-        engine::Log::SetEcho(false);
+        engine::Log::SetEcho(false);  // in the world made first, below
         std::string pattern = (fs::temp_directory_path() / "progress_store_bench.XXXXXX").string();
         if (mkdtemp(pattern.data())) dir_ = pattern;
         store_ = progress::SqliteStore::Open(dir_);
@@ -45,6 +46,7 @@ public:
     const std::string& key(std::size_t i) const { return keys_[i % keys_.size()]; }
 
 private:
+    engine::World world_;  // made before the store, gone after it
     std::string dir_;
     std::unique_ptr<progress::ProgressStore> store_;
     std::vector<std::string> keys_;
@@ -114,6 +116,7 @@ namespace {
 // Start-up: taking the save folder's lock and opening a save of BenchStore's size (checked and
 // loaded in one transaction), then closing it again.
 void BM_OpenSave(benchmark::State& state) {
+    engine::World world;
     std::string dir;
     {
         BenchStore bench;  // a filled store whose values are copied to a save of our own

@@ -55,7 +55,7 @@ void Prepare(int card) {
                 panel->SetActive(true);
         engine::Engine::Step(kFrame);
     }
-    engine::Time::timeScale = 0;
+    engine::Time::SetTimeScale(0);
 }
 
 void BM_ScreenUiSubmit(benchmark::State& state) {

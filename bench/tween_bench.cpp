@@ -11,22 +11,19 @@ using namespace engine;
 
 namespace {
 
-// Steps the tweens made so far once a frame, reporting the cost per tween, then clears up.
+// Steps the tweens made so far once a frame, reporting the cost per tween.
 void StepTweens(benchmark::State& state, int n) {
     Engine::Step(1.0f / 60);
     for (auto _ : state) tween::Tweens::Step(1.0f / 60);
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["per_tween"] = benchmark::Counter(
         n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    tween::Tweens::KillAll();
-    Engine::Reset();
 }
 
 // `n` endless ping-pong scale tweens on plain objects; reported per tween.
 void BM_ScaleTweens(benchmark::State& state) {
-    Engine::Reset();
+    World world;
     Log::SetEcho(false);
-    tween::Tweens::KillAll();
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i)
         tween::ScaleTo(GameObject::Create("T"), {2, 2, 2}, tween::kXYZ, 1)
@@ -38,9 +35,8 @@ BENCHMARK(BM_ScaleTweens)->Arg(10000);
 
 // The same on UI objects: each step also lays out the widgets of the object it moves.
 void BM_UiMoveTweens(benchmark::State& state) {
-    Engine::Reset();
+    World world;
     Log::SetEcho(false);
-    tween::Tweens::KillAll();
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) {
         GameObject* g = GameObject::Create("W");

@@ -11,7 +11,7 @@ namespace {
 // `n` buttons in a grid over the screen, each with a caption, and a full-screen panel drawn
 // over them (shown when `covered`). Reported per click at the screen's centre.
 void BM_ClickHitTest(benchmark::State& state) {
-    Engine::Reset();
+    World world;
     Log::SetEcho(false);
     const int n = static_cast<int>(state.range(0));
     const bool covered = state.range(1) != 0;
@@ -29,7 +29,6 @@ void BM_ClickHitTest(benchmark::State& state) {
     Engine::FlushAwake();
     for (auto _ : state) benchmark::DoNotOptimize(ui::ButtonAt(641, 361));
     state.SetItemsProcessed(state.iterations());
-    Engine::Reset();
 }
 BENCHMARK(BM_ClickHitTest)->Args({20, 0})->Args({20, 1})->Args({500, 0})->Args({500, 1});
 

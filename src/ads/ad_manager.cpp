@@ -7,6 +7,21 @@
 using engine::Log;
 using progress::Prefs;
 
+namespace {
+
+struct AdManagerStatics {
+    engine::Ref<_AdManager> instance;
+    bool banner3Requested = false;
+};
+
+AdManagerStatics& Statics() { return engine::World::Current().Get<AdManagerStatics>(); }
+
+}  // namespace
+
+engine::Ref<_AdManager>& _AdManager::instance() { return Statics().instance; }
+
+bool& _AdManager::banner3Requested() { return Statics().banner3Requested; }
+
 void _AdManager::Listener::OnVideoReady(const std::string& placement) {
     if (owner_) owner_->OnVideoAdsReady(placement);
 }
@@ -32,16 +47,14 @@ bool _AdManager::AdsAllowed() {
 
 void _AdManager::Awake() {
     // The networks deliver their events from the frame loop; make sure they are ticked.
-    // The networks deliver their events from the frame loop; make sure they are ticked. After
-    // the tick, game time is held while a full-screen advert is up, from the next frame on.
     engine::Engine::AddFrameService("ads", [](float realDt) {
         ads::Services::TickAll(realDt);
-        if (_AdManager* kept = instance.get())
+        if (_AdManager* kept = instance().get())
             kept->FollowFullScreen();
         else
             engine::Engine::HoldGameTime(kTimeHolder, false);
     });
-    if (instance && instance.get() != this) {
+    if (instance() && instance().get() != this) {
         // A later scene brought its own controller: the kept one stays, this one goes at the end
         // of the frame, before its first frame.
         engine::Destroy(&gameObject());
@@ -49,10 +62,10 @@ void _AdManager::Awake() {
         RequestInterstitial(2);
     } else {
         engine::DontDestroyOnLoad(&gameObject());
-        instance = this;
+        instance() = this;
         show_bannerView_1();
     }
-    if (banner3Requested) DestroyBanner3();
+    if (banner3Requested()) DestroyBanner3();
 }
 
 void _AdManager::Start() {
@@ -75,7 +88,7 @@ void _AdManager::Start() {
 }
 
 void _AdManager::Update() {
-    if (instance.get() != this) return;
+    if (instance().get() != this) return;
     if (interstitialWaiting_ && !sniper::BulletTimeCamera::AnyBusy()) {
         interstitialWaiting_ = false;
         Log::Debug("ads: the bullet-time shot is over, the interstitial shows");
@@ -112,7 +125,7 @@ void _AdManager::RemoveBanners() {
 }
 
 void _AdManager::OnDestroy() {
-    if (instance.get() == this) engine::Engine::HoldGameTime(kTimeHolder, false);
+    if (instance().get() == this) engine::Engine::HoldGameTime(kTimeHolder, false);
     if (listening_) {
         ads::Services::Video().RemoveListener(listener_.get());
         listening_ = false;
@@ -172,7 +185,7 @@ void _AdManager::RequestBanner(int view) {
             if (self) self->bannerView_3_OnAdLoaded();
         };
         bannerView_3 = banner;
-        banner3Requested = true;
+        banner3Requested() = true;
     }
     banner->LoadAd();
 }
@@ -244,7 +257,7 @@ engine::Routine _AdManager::ShowBannerWhenInitialized() {
 void _AdManager::DestroyBanner3() {
     // Only the request record is cleared: banner view 3 removes itself when it loads in the
     // rating-check scene, and elsewhere it stays up as asked.
-    banner3Requested = false;
+    banner3Requested() = false;
 }
 
 void _AdManager::interstitial_1_onAdClose() { RequestInterstitial(1); }

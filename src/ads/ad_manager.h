@@ -10,10 +10,10 @@
 
 class _AdManager : public engine::Component {
 public:
-    // The controller that lives across scenes; empty until the first one is created.
-    static inline engine::Ref<_AdManager> instance;
-    // Records that banner view 3 was requested; cleared by DestroyBanner3.
-    static inline bool banner3Requested = false;
+    // The controller that lives across scenes; empty until the first one of the world is created.
+    static engine::Ref<_AdManager>& instance();
+    // Records that banner view 3 was requested in this world; cleared by DestroyBanner3.
+    static bool& banner3Requested();
 
     // Identifiers in use. The construction-time set serves the requests made at creation; the
     // first frame replaces it with the second set below.

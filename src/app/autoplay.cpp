@@ -79,8 +79,8 @@ constexpr float kLookDown = 7;
 // Width over height of the screen the view is shown on.
 constexpr float kAspect = engine::ui::kScreenWidth / engine::ui::kScreenHeight;
 
-double Now() { return engine::Time::realtimeSinceStartup; }
-double GameNow() { return engine::Time::time; }
+double Now() { return engine::Time::realtimeSinceStartup(); }
+double GameNow() { return engine::Time::time(); }
 
 // The one object at `path`, or nullptr.
 GameObject* FindOne(std::string_view path) {
@@ -513,7 +513,7 @@ void Autoplay::Mission(MissionManager& mission) {
         if (Thought()) Tap("HUD/PausePanel/Resume", "Resume");
         return;
     }
-    if (engine::Time::timeScale != 1) return;  // frozen or in bullet time
+    if (engine::Time::timeScale() != 1) return;  // frozen or in bullet time
     sniper::Gun* gun = guns->CurrentGun();
     if (!gun) return;
 
@@ -646,7 +646,7 @@ void Autoplay::Scan(sniper::GunHandler& guns) {
         scanYaw_ = std::atan2(forward.x, forward.z) / kDegrees;
     }
     scanYaw_ +=
-        static_cast<float>(scanTurn_ * figures_.scanDegreesPerSecond) * engine::Time::deltaTime;
+        static_cast<float>(scanTurn_ * figures_.scanDegreesPerSecond) * engine::Time::deltaTime();
     scanYaw_ = std::fmod(scanYaw_ + 360.0f, 360.0f);
     const float yaw = scanYaw_ * kDegrees;
     const float pitch = kLookDown * kDegrees;

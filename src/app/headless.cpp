@@ -10,8 +10,8 @@
 
 #include "menu/menu_settings.h"
 #include "menu/player_settings.h"
-#include "platform/engine/application.h"
 #include "platform/ad_services/ad_services.h"
+#include "platform/engine/application.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/web_request.h"
@@ -23,10 +23,12 @@ namespace {
 
 volatile std::sig_atomic_t stopFlag = 0;
 
-// The save folder's lock, held from StartUp to ShutDown.
+// The save folder's lock, held from StartUp to ShutDown (or the end of the world).
 progress::SaveLock& FolderLock() {
-    static progress::SaveLock lock;
-    return lock;
+    struct Held {
+        progress::SaveLock lock;
+    };
+    return engine::World::Current().Get<Held>().lock;
 }
 
 extern "C" void OnStopSignal(int) { stopFlag = 1; }

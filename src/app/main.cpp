@@ -12,8 +12,11 @@
 #include "app/scenario.h"
 #include "desktop/desktop_run.h"
 #include "desktop/front_end.h"
+#include "platform/engine/world.h"
 
 int main(int argc, char** argv) {
+    // Everything the game changes while it runs lives in this world; leaving main destroys it.
+    engine::World world;
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     auto parsed = app::ParseCommandLine(std::move(args));
     if (auto* error = std::get_if<app::CliError>(&parsed)) {

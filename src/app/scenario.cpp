@@ -192,13 +192,16 @@ using Registry = std::map<std::string, Command, std::less<>>;
 
 void AddBuiltins(Registry& r);
 
+// The commands of the current world: the built-in ones and those added since it was made.
 Registry& Commands() {
-    static Registry registry = [] {
-        Registry r;
-        AddBuiltins(r);
-        return r;
-    }();
-    return registry;
+    struct Table {
+        Registry commands = [] {
+            Registry r;
+            AddBuiltins(r);
+            return r;
+        }();
+    };
+    return engine::World::Current().Get<Table>().commands;
 }
 
 std::string CountProblem(const std::string& name, const Command& c, std::size_t got) {
@@ -391,7 +394,7 @@ void AddBuiltins(Registry& r) {
     add(
         "time-scale", 1, 1,
         [](const Args& a, ScenarioContext&) {
-            engine::Time::timeScale = static_cast<float>(*scenario_args::Real(a[0]));
+            engine::Time::SetTimeScale(static_cast<float>(*scenario_args::Real(a[0])));
         },
         [](const Args& a) { return NeedReal("time-scale", a[0], 0, kHuge, "a number from 0 up"); });
     add("expect-scene", 1, 1, ExpectScene);

@@ -114,7 +114,8 @@ public:
     // (reported as `line N: <that>`, exit 2).
     using Checker = std::function<std::string(const std::vector<std::string>& args)>;
 
-    // Adds a command, or replaces the one of that name. `maxArgs` < 0 means no upper limit.
+    // Adds a command to the current world's commands (each world starts with the built-in ones),
+    // or replaces the one of that name. `maxArgs` < 0 means no upper limit.
     // A command without a name or handler, or with an impossible count, is refused with an
     // error line.
     static void AddCommand(std::string name, int minArgs, int maxArgs, Handler handler,

@@ -57,7 +57,7 @@ int RunWithScreenshots(const std::vector<app::Screenshot>& shots,
     bool failed = false;
     engine::Engine::SetFrameEndHook([&] {
         view.AfterStep();  // the shot effects follow every frame, drawn or not
-        const double now = engine::Time::realtimeSinceStartup;
+        const double now = engine::Time::realtimeSinceStartup();
         if (pending.empty() || pending.front().seconds > now + 1e-9) return;
         view.Draw();
         const Picture picture = view.ReadPixels();
@@ -83,7 +83,7 @@ int RunWithScreenshots(const std::vector<app::Screenshot>& shots,
     for (const app::Screenshot& shot : pending) {
         engine::Log::Error("desktop: screenshot at " + app::scenario_args::Number(shot.seconds) +
                            " s not taken: the run ended at " +
-                           app::scenario_args::Number(engine::Time::realtimeSinceStartup) + " s");
+                           app::scenario_args::Number(engine::Time::realtimeSinceStartup()) + " s");
         failed = true;
     }
     return status != 0 ? status : (failed ? 1 : 0);

@@ -21,7 +21,7 @@ namespace desktop {
 int RunGame(const app::Options& options, const std::function<int(const app::RealFrame&)>& run);
 
 // Runs `body` while an offscreen view draws the game at the end of the first frame whose clock
-// (Time::realtimeSinceStartup) reaches each shot's time and writes it as PNG. Returns the status
+// (Time::realtimeSinceStartup()) reaches each shot's time and writes it as PNG. Returns the status
 // of `body`, or 1 when it passed but a shot could not be taken.
 int RunWithScreenshots(const std::vector<app::Screenshot>& shots, const std::function<int()>& body);
 

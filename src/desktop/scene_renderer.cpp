@@ -11,8 +11,8 @@
 #include "desktop/deer_figure.h"
 #include "desktop/far_ridge.h"
 #include "desktop/gl_util.h"
-#include "desktop/gun_shapes.h"
 #include "desktop/ground_cover.h"
+#include "desktop/gun_shapes.h"
 #include "desktop/mesh_library.h"
 #include "desktop/render_math.h"
 #include "desktop/scene_shaders.h"
@@ -1050,7 +1050,7 @@ struct SceneRenderer::Impl {
             view, growth,
             [ground](float x, float z, float& y) { return ground->HeightAt(x, z, y); }, kCoverLimit,
             tufts);
-        const float time = static_cast<float>(std::fmod(engine::Time::time, 1000.0));
+        const float time = static_cast<float>(std::fmod(engine::Time::time(), 1000.0));
         const float windX = Finite(s.wind.x, 0) * (1 + look.rain);
         const float windZ = Finite(s.wind.z, 0) * (1 + look.rain);
         const MeshId meshes[4] = {MeshId::Grass, MeshId::Flower, MeshId::Flower, MeshId::Heather};
@@ -1121,7 +1121,7 @@ struct SceneRenderer::Impl {
         sky.cloudLit = Mix(s.cloudColor, s.skyHorizon, 0.15f);
         sky.cloudShade = Mix(Times(s.cloudColor, 0.62f), s.skyTop, 0.25f);
         // Clouds drift several times faster than the wind at the ground.
-        const double t = engine::Time::time;
+        const double t = engine::Time::time();
         sky.cloudDrift = {static_cast<float>(std::fmod(Finite(s.wind.x, 0) * 6 * t, 1e6)), 0,
                           static_cast<float>(std::fmod(Finite(s.wind.z, 0) * 6 * t, 1e6))};
         glDisable(GL_BLEND);
@@ -1161,7 +1161,7 @@ struct SceneRenderer::Impl {
         const float sleet = Clamp01(look.values.snow);
         glUseProgram(rainProgram);
         glUniform1f(gl::Uniform(rainProgram, "uTime"),
-                    static_cast<float>(std::fmod(engine::Time::time, 1000.0)));
+                    static_cast<float>(std::fmod(engine::Time::time(), 1000.0)));
         glUniform1f(gl::Uniform(rainProgram, "uAspect"), v.aspect);
         glUniform1f(gl::Uniform(rainProgram, "uSleet"), sleet);
         glUniform4f(gl::Uniform(rainProgram, "uColor"), 0.78f + 0.15f * sleet,

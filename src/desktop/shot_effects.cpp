@@ -17,7 +17,7 @@ float KickCurve(double t, double peak, double end) {
     return static_cast<float>(fall * fall);
 }
 
-double ShotEffects::Age(double start) { return engine::Time::realtimeSinceStartup - start; }
+double ShotEffects::Age(double start) { return engine::Time::realtimeSinceStartup() - start; }
 
 void ShotEffects::Forget() {
     firedAt_ = hitAt_ = -1e9;
@@ -39,7 +39,7 @@ void ShotEffects::Update() {
     if (!guns) return;
     if (guns->bulletsFired != fired_) {
         fired_ = guns->bulletsFired;
-        firedAt_ = engine::Time::realtimeSinceStartup;
+        firedAt_ = engine::Time::realtimeSinceStartup();
         const sniper::Gun* gun = guns->CurrentGun();
         firedScoped_ = gun && gun->isScoped;
         firedSlot_ = gun ? gun->slot : 0;
@@ -56,7 +56,7 @@ void ShotEffects::Update() {
 }
 
 void ShotEffects::Landed(const sniper::ShotResult& shot) {
-    const double now = engine::Time::realtimeSinceStartup;
+    const double now = engine::Time::realtimeSinceStartup();
     if (shot.receivers.empty()) {
         if (shot.impact.struck)
             puffs_.push_back(

@@ -32,7 +32,7 @@ void Show(engine::Ref<engine::GameObject>& object, const char* name, bool shown)
 
 }  // namespace
 
-void FinalSceneButtonManager::Awake() { engine::Time::timeScale = 1; }
+void FinalSceneButtonManager::Awake() { engine::Time::SetTimeScale(1); }
 
 void FinalSceneButtonManager::Start() {
     ShowInterstitial();

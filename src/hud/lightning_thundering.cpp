@@ -29,7 +29,7 @@ void LightningThundering::SetShown(engine::Ref<engine::GameObject>& object, bool
 void LightningThundering::Update() {
     engine::SceneLook* l = look.get();
     if (!l) return;
-    flashAge_ = std::min(flashAge_ + engine::Time::deltaTime, kFlashTime);
+    flashAge_ = std::min(flashAge_ + engine::Time::deltaTime(), kFlashTime);
     // A strike: a bright first flicker, a short dip, a weaker second one, then dark.
     const float t = flashAge_ / kFlashTime;
     const float first = std::exp(-t * 5);
@@ -37,7 +37,7 @@ void LightningThundering::Update() {
     l->flash = t < 1 ? std::clamp(first + second, 0.0f, 1.0f) : 0.0f;
     const bool raining = (Playerrain1 && Playerrain1->activeInHierarchy()) ||
                          (Playerrain2 && Playerrain2->activeInHierarchy());
-    const float step = engine::Time::deltaTime / kRainFade;
+    const float step = engine::Time::deltaTime() / kRainFade;
     l->rain = std::clamp(l->rain + (raining ? step : -step), 0.0f, 1.0f);
 }
 

@@ -21,7 +21,7 @@ void PauseControllerBase::Start() {
 }
 
 void PauseControllerBase::Update() {
-    if (gamePaused) Time::timeScale = 0;
+    if (gamePaused) Time::SetTimeScale(0);
 }
 
 void PauseControllerBase::pauseGame() {
@@ -38,7 +38,7 @@ void PauseControllerBase::pauseGame() {
 void PauseControllerBase::resumeGame() {
     gamePaused = false;
     SetTouchInput(true);
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     if (pausePanel) pausePanel->SetActive(false);
 }
 
@@ -50,7 +50,7 @@ void PauseControllerBase::InTimePause() {
 void PauseControllerBase::InTimeResume() {
     gamePaused = false;
     SetTouchInput(true);
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
 }
 
 void PauseControllerBase::MainMenu() {

@@ -18,7 +18,7 @@ void SlowMotionRing::StartIfSpent() {
 
 void SlowMotionRing::Update() {
     if (left_ <= 0) return;
-    left_ = std::max(left_ - engine::Time::deltaTime, 0.0f);
+    left_ = std::max(left_ - engine::Time::deltaTime(), 0.0f);
     if (left_ <= 0) Show(false);
     if (ring) ring->SetFillAmount(seconds > 0 ? left_ / seconds : 0);
 }

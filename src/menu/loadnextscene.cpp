@@ -14,7 +14,7 @@ constexpr std::string_view kName = "loadnextscene";
 }  // namespace
 
 void loadnextscene::Start() {
-    engine::Time::timeScale = 1;
+    engine::Time::SetTimeScale(1);
     menu::SetShown(loadingSceen, kName, "loadingSceen", true);
     StartCoroutine(CheckRateSwitch());
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine/web_request.h"
+#include "platform/engine/world.h"
 
 namespace menu {
 
@@ -28,10 +29,7 @@ struct Settings {
     std::string socialPageUrl = "https://deerhunt.example/community";
 };
 
-// The settings of this run; `CurrentSettings() = {}` puts the defaults back (tests).
-inline Settings& CurrentSettings() {
-    static Settings settings;
-    return settings;
-}
+// The settings of this run (the current world's; each world starts on the defaults).
+inline Settings& CurrentSettings() { return engine::World::Current().Get<Settings>(); }
 
 }  // namespace menu

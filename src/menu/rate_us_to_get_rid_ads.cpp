@@ -10,12 +10,22 @@
 using progress::Prefs;
 
 namespace {
+
 constexpr std::string_view kName = "rateUsToGetRidAds";
+
+struct RateUsStatics {
+    bool canDownload = true;
+};
+
 }  // namespace
 
+bool& rateUsToGetRidAds::canDownload() {
+    return engine::World::Current().Get<RateUsStatics>().canDownload;
+}
+
 void rateUsToGetRidAds::Start() {
-    engine::Screen::sleepTimeout = engine::Screen::NeverSleep;
-    if (canDownload) StartCoroutine(FetchSwitch());
+    engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
+    if (canDownload()) StartCoroutine(FetchSwitch());
     menu::ShowOfferByStoredFlag(RateUsPanel, kName);
 }
 
@@ -33,7 +43,7 @@ engine::Routine rateUsToGetRidAds::FetchSwitch() {
     Prefs::SetString(keys::kCanShowRateUs, on ? keys::kTrue : keys::kFalse);
     menu::SetShown(RateUsPanel, kName, "RateUsPanel", on);
     menu::SetShown(RateUsForGun, kName, "RateUsForGun", on);
-    canDownload = false;
+    canDownload() = false;
 }
 
 void rateUsToGetRidAds::GetFreeGunForRateUs() {

@@ -11,8 +11,8 @@
 
 class rateUsToGetRidAds : public engine::Component {
 public:
-    // True until a fetch of any reward panel has finished in this run.
-    static inline bool canDownload = true;
+    // True until a fetch of any reward panel has finished in this run (this world).
+    static bool& canDownload();
 
     // Scene settings.
     engine::Ref<engine::GameObject> RateUsPanel;

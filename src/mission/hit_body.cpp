@@ -17,7 +17,7 @@ DamageManager* Hit_Body::Receiver() {
 void Hit_Body::OnHit(const engine::RaycastHit& hit, const sniper::Bullet& bullet) {
     const bool head = CompareTag("hit_head");
     if (head || CompareTag("hit_body")) {
-        if (SoundManager* sounds = SoundManager::_instance.get()) {
+        if (SoundManager* sounds = SoundManager::_instance().get()) {
             if (head)
                 sounds->playHeadShot();
             else

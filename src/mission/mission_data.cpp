@@ -4,11 +4,22 @@
 
 #include "mission/progress_keys.h"
 
-engine::Ref<MissionData> MissionData::instance;
+namespace {
+
+struct MissionDataStatics {
+    engine::Ref<MissionData> instance;
+};
+
+}  // namespace
+
+engine::Ref<MissionData>& MissionData::instance() {
+    return engine::World::Current().Get<MissionDataStatics>().instance;
+}
 
 MissionData* MissionData::Instance() {
-    if (!instance) instance = engine::FindObjectOfType<MissionData>();
-    return instance.get();
+    engine::Ref<MissionData>& remembered = instance();
+    if (!remembered) remembered = engine::FindObjectOfType<MissionData>();
+    return remembered.get();
 }
 
 void MissionData::Awake() {

@@ -35,8 +35,9 @@ public:
     // 1 once the completion step has run in this scene.
     int flag = 0;
 
-    // The remembered component; treated as empty once it has been destroyed.
-    static engine::Ref<MissionData> instance;
+    // The remembered component of the current world; treated as empty once it has been
+    // destroyed.
+    static engine::Ref<MissionData>& instance();
     // The MissionData of the loaded scene, or nullptr when there is none.
     static MissionData* Instance();
 

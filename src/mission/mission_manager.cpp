@@ -12,9 +12,15 @@
 
 using progress::Prefs;
 
-engine::Ref<MissionManager> MissionManager::instance;
-
 namespace {
+
+struct MissionManagerStatics {
+    engine::Ref<MissionManager> instance;
+    // The one listener of the world's spawn points that lists new deer with the controller.
+    engine::Connection spawnListener;
+};
+
+MissionManagerStatics& Statics() { return engine::World::Current().Get<MissionManagerStatics>(); }
 
 // "0" + minutes + separator + seconds, the parts truncated toward zero.
 std::string ClockText(float seconds, bool padSeconds) {
@@ -47,9 +53,12 @@ std::string Shortest(float value) {
 
 }  // namespace
 
+engine::Ref<MissionManager>& MissionManager::instance() { return Statics().instance; }
+
 MissionManager* MissionManager::Instance() {
-    if (!instance) instance = engine::FindObjectOfType<MissionManager>();
-    return instance.get();
+    engine::Ref<MissionManager>& remembered = instance();
+    if (!remembered) remembered = engine::FindObjectOfType<MissionManager>();
+    return remembered.get();
 }
 
 std::string MissionManager::RunningClockText(float seconds) { return ClockText(seconds, true); }
@@ -57,12 +66,14 @@ std::string MissionManager::RunningClockText(float seconds) { return ClockText(s
 std::string MissionManager::FirstFrameClockText(float seconds) { return ClockText(seconds, false); }
 
 void MissionManager::Awake() {
-    sniper::SpawnPoint::onSpawned = [](engine::GameObject* deer) {
+    engine::Connection& listener = Statics().spawnListener;
+    if (listener.connected()) return;
+    listener = sniper::SpawnPoint::onSpawned().Connect([](engine::GameObject* deer) {
         if (MissionManager* controller = MissionManager::Instance())
             controller->enemies.emplace_back(deer);
         else
             engine::Log::Error("spawn point: no MissionManager in the scene, new deer not listed");
-    };
+    });
 }
 
 void MissionManager::Start() {
@@ -93,8 +104,8 @@ void MissionManager::Update() {
     // the slow-motion label follows the stored charges in the same way.
     if (Prefs::GetInt(keys::kDeerTotalCoin, 0) != shownCoins_) RefreshCoins();
     if (Prefs::GetInt(keys::kSlowSpeed, 0) != shownCharges_) totalslowmotion();
-    if (gameOver || engine::Time::timeScale != 1.0f) return;
-    missionTime -= engine::Time::deltaTime;
+    if (gameOver || engine::Time::timeScale() != 1.0f) return;
+    missionTime -= engine::Time::deltaTime();
     SetLabel(missionTimeText, "missionTimeText", RunningClockText(missionTime));
     if (!isGameOver && missionTime <= 0) Gameover();
 }

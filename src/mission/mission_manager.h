@@ -38,8 +38,9 @@ public:
     static constexpr float kMinSpawnDelay = 2;
     static constexpr float kMaxSpawnDelay = 5;
 
-    // The remembered component; treated as empty once it has been destroyed.
-    static engine::Ref<MissionManager> instance;
+    // The remembered component of the current world; treated as empty once it has been
+    // destroyed.
+    static engine::Ref<MissionManager>& instance();
     // The mission controller of the loaded scene, or nullptr when there is none.
     static MissionManager* Instance();
 

@@ -2,9 +2,19 @@
 
 #include <string>
 
-engine::Ref<SoundManager> SoundManager::_instance;
+namespace {
 
-void SoundManager::Awake() { _instance = this; }
+struct SoundManagerStatics {
+    engine::Ref<SoundManager> instance;
+};
+
+}  // namespace
+
+engine::Ref<SoundManager>& SoundManager::_instance() {
+    return engine::World::Current().Get<SoundManagerStatics>().instance;
+}
+
+void SoundManager::Awake() { _instance() = this; }
 
 void SoundManager::Start() { audioSource = GetComponent<engine::AudioSource>(); }
 

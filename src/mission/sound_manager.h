@@ -1,6 +1,6 @@
 #pragma once
 // The mission scene's shot sounds: a head-shot and a body-shot clip played on the manager's own
-// audio source. The hit zones reach it through the class-level `_instance`.
+// audio source. The hit zones reach it through the class-level `_instance()`.
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
 
@@ -12,8 +12,8 @@ public:
     // Looked up on the same object at the first frame.
     engine::Ref<engine::AudioSource> audioSource;
 
-    // Set to the component when it is created.
-    static engine::Ref<SoundManager> _instance;
+    // Set to the component when it is created (one per world).
+    static engine::Ref<SoundManager>& _instance();
 
     void Awake() override;
     void Start() override;

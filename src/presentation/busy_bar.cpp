@@ -16,6 +16,6 @@ void BusyBar::OnEnable() {
 }
 
 void BusyBar::Update() {
-    shown_ += engine::Time::deltaTime;
+    shown_ += engine::Time::deltaTime();
     if (bar) bar->SetFillAmount(PlaceAt(shown_, crossingSeconds));
 }

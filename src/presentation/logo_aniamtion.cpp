@@ -37,7 +37,7 @@ void LogoAniamtion::EndTitleWait() {
     StopAllCoroutines();
     if (slowed_) {
         slowed_ = false;
-        engine::Time::timeScale = 1;
+        engine::Time::SetTimeScale(1);
     }
     if (skipArea_) skipArea_->SetActive(false);
     intro::Show(Loadpanel, true, kOwner, "Loadpanel");
@@ -52,11 +52,11 @@ engine::Routine LogoAniamtion::TitleSequence() {
     ScaleIn(title, 1.5f, tween::Ease::OutSine, "title");
     co_await WaitForSeconds(1.2f);
 
-    engine::Time::timeScale = kSlowTimeScale;
+    engine::Time::SetTimeScale(kSlowTimeScale);
     slowed_ = true;
     co_await WaitForSeconds(0.2f);
 
-    engine::Time::timeScale = 1;
+    engine::Time::SetTimeScale(1);
     slowed_ = false;
     co_await WaitForSeconds(0.9f);
 
@@ -96,6 +96,6 @@ engine::Routine LogoAniamtion::TitleSequence() {
 void LogoAniamtion::OnDisable() {
     if (!slowed_) return;
     slowed_ = false;
-    engine::Time::timeScale = 1;
+    engine::Time::SetTimeScale(1);
     engine::Log::Debug("LogoAniamtion: stopped during the slow-down; the clock runs at 1 again");
 }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/ad_services/test_network.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/physics.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
 #include "platform/sniper_kit/bullet_time_camera.h"
@@ -20,11 +22,11 @@ namespace {
 
 class AdManagerTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
         Install({}, {});
         Engine::AddFrameService("ads", [](float dt) { ads::Services::TickAll(dt); });
         SceneManager::SetBuildList({
@@ -32,12 +34,6 @@ protected:
             {1, "Second", [] { GameObject::Create("Ads")->AddComponent<_AdManager>(); }},
             {2, "RateCheck", [] { GameObject::Create("Bridge"); }},
         });
-    }
-    void TearDown() override {
-        Engine::Reset();
-        SceneManager::SetBuildList({});
-        ads::Services::Reset();
-        _AdManager::banner3Requested = false;
     }
 
     // The video network knows the controller's placements from the start.
@@ -55,7 +51,7 @@ protected:
         SceneManager::LoadScene(0);
         Engine::ApplySceneLoadNow();
         Run(seconds);
-        return _AdManager::instance.get();
+        return _AdManager::instance().get();
     }
     static void Run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) Engine::Step(1.0f / 60);
@@ -140,10 +136,10 @@ TEST_F(AdManagerTest, BannerRoutinePollsWhileVideoNetworkNeverInitialises) {
     auto* ad = Boot(0.1f);
     ad->showVideoNetworkBanner();
     EXPECT_EQ(ad->runningRoutines(), 1u);
-    Time::timeScale = 0;
+    Time::SetTimeScale(0);
     Run(10);
     EXPECT_EQ(ad->runningRoutines(), 1u) << "still waiting, held by the frozen clock";
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     Run(10);
     EXPECT_EQ(ad->runningRoutines(), 1u);
     EXPECT_EQ(Count(video->Calls(), "video banner"), 0);
@@ -214,7 +210,7 @@ TEST_F(AdManagerTest, ASecondControllerIsRemovedAndTheFirstKept) {
     Engine::Step(1.0f / 60);
     EXPECT_TRUE(kept);
     EXPECT_EQ(FindObjectsOfType<_AdManager>().size(), 1u);
-    EXPECT_EQ(_AdManager::instance.get(), first);
+    EXPECT_EQ(_AdManager::instance().get(), first);
     auto calls = banner->Calls();
     EXPECT_TRUE(Has(calls, "create interstitial interstitial-unit-1-startup"));
     EXPECT_TRUE(Has(calls, "create interstitial interstitial-unit-2-startup"));
@@ -227,12 +223,12 @@ TEST_F(AdManagerTest, BannerThreeIsRemovedWhenItLoadsInTheRatingScene) {
     SceneManager::LoadScene(2);
     Engine::ApplySceneLoadNow();
     ad->show_bannerView_3();
-    EXPECT_TRUE(_AdManager::banner3Requested);
+    EXPECT_TRUE(_AdManager::banner3Requested());
     Run(1);
     ASSERT_NE(ad->bannerView_3, nullptr);
     EXPECT_TRUE(ad->bannerView_3->destroyed());
     ad->DestroyBanner3();
-    EXPECT_FALSE(_AdManager::banner3Requested);
+    EXPECT_FALSE(_AdManager::banner3Requested());
 }
 
 }  // namespace
@@ -259,24 +255,24 @@ TEST_F(AdManagerTest, AFullScreenAdvertHoldsGameTimeUntilItCloses) {
         ads::Services::SetWatched(true);  // a person at the window closes it
         _AdManager* ad = Boot(2);
         ASSERT_NE(ad, nullptr) << c.name;
-        Time::timeScale = 0.5f;  // what the game set, bullet time say
+        Time::SetTimeScale(0.5f);  // what the game set, bullet time say
         Run(0.1f);
         ad->show_interstitial();
         EXPECT_TRUE(ad->fullScreenUp()) << c.name;
         Run(0.1f);
         EXPECT_TRUE(Engine::GameTimeHeld()) << c.name;
-        const double at = Time::time;
+        const double at = Time::time();
         Run(4);
-        EXPECT_EQ(Time::time, at) << c.name << ": game time stands still behind it";
-        EXPECT_FLOAT_EQ(Time::timeScale, 0.5f) << c.name;
+        EXPECT_EQ(Time::time(), at) << c.name << ": game time stands still behind it";
+        EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f) << c.name;
         Run(1.5f);  // the test networks close an advert after five seconds
         EXPECT_FALSE(ad->fullScreenUp()) << c.name;
         EXPECT_FALSE(Engine::GameTimeHeld()) << c.name;
-        const double released = Time::time;
+        const double released = Time::time();
         Run(1);
-        EXPECT_NEAR(Time::time - released, 0.5, 0.02) << c.name << ": at the scale it had";
-        EXPECT_FLOAT_EQ(Time::timeScale, 0.5f) << c.name;
-        Time::timeScale = 1;
+        EXPECT_NEAR(Time::time() - released, 0.5, 0.02) << c.name << ": at the scale it had";
+        EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f) << c.name;
+        Time::SetTimeScale(1);
     }
 }
 
@@ -289,10 +285,10 @@ TEST_F(AdManagerTest, UnwatchedAdvertsCloseByThemselvesAndTheGameKeepsItsTimetab
     ad->show_interstitial();
     EXPECT_TRUE(ad->fullScreenUp());
     EXPECT_TRUE(engine::Log::Contains("imter 1"));
-    const double at = Time::time;
+    const double at = Time::time();
     Run(1);
     EXPECT_FALSE(Engine::GameTimeHeld());
-    EXPECT_NEAR(Time::time - at, 1.0, 0.02);
+    EXPECT_NEAR(Time::time() - at, 1.0, 0.02);
 }
 
 TEST_F(AdManagerTest, AnInterstitialAskedDuringABulletTimeShotShowsOnceTheShotIsOver) {

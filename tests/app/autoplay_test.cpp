@@ -30,6 +30,7 @@
 #include "platform/ad_services/ad_services.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
 #include "platform/sniper_kit/spawn_point.h"
@@ -85,10 +86,11 @@ std::string AutoplayLines() {
 class AutoplayTest : public ::testing::Test {
 protected:
     void SetUp() override { Fresh(1); }
-    void TearDown() override { app_test::ClearGame(); }
 
-    // A game as it starts: nothing loaded, an empty store, the build list and the seed.
+    // A game as it starts, in a world of its own: nothing loaded, an empty store, the build list
+    // and the seed.
     void Fresh(std::uint32_t seed) {
+        world_.emplace();
         app_test::FreshGame();
         engine::Random::InitState(seed);
     }
@@ -119,6 +121,8 @@ protected:
         }
         return false;
     }
+
+    std::optional<engine::World> world_;
 };
 
 TEST_F(AutoplayTest, FromTheOpeningMissionOneIsWonAndNextLeadsIntoMissionTwo) {
@@ -169,7 +173,7 @@ TEST_F(AutoplayTest, StopsOnTheResultsOfTheLastMissionAskedForWithStatusZero) {
         app::Autoplay player(Player(c.missions));
         std::string lastMissionScene;
         const int status = RunFromTheOpening(player, [&] {
-            if (MissionManager::instance)
+            if (MissionManager::instance())
                 lastMissionScene = engine::SceneManager::GetActiveScene().name;
             return false;
         });
@@ -197,7 +201,7 @@ TEST_F(AutoplayTest, AnEndItDidNotSeeCountsOnceTheResultsAreUp) {
     bool sawTheEnd = false;
     const std::int64_t limit = app::FramesFor(kLimitSeconds, kFps);
     for (std::int64_t i = 0; i < limit && !stopped; ++i) {
-        MissionManager* mission = MissionManager::instance.get();
+        MissionManager* mission = MissionManager::instance().get();
         sawTheEnd |= mission && mission->isGameOver;
         const bool covered = (mission && mission->isGameOver) ||
                              (engine::SceneManager::GetActiveScene().buildIndex == 7 &&
@@ -248,12 +252,10 @@ TEST_F(AutoplayTest, TheSameSeedPlaysTheSameRun) {
         Fresh(seed);
         app::Autoplay player(Player(2, app::AutoplaySkill::Average, seed));
         EXPECT_EQ(RunFromTheOpening(player), 0) << "seed " << seed;
+        // The whole log (every decision, scene, shot, sound and bullet number) and the stored
+        // keys: each run has a world of its own, so nothing counts on from the first run.
         std::string record;
-        // The player's decisions, the scenes, the shots, the frame count and the stored keys.
-        // (Bullet numbers count on across runs in one process, so the full log is not compared.)
-        for (const engine::LogLine& line : engine::Log::Lines())
-            for (const char* kind : {"autoplay: ", "scene loaded: ", "shot: ", "headless: "})
-                if (line.text.find(kind) != std::string::npos) record += line.text + "\n";
+        for (const engine::LogLine& line : engine::Log::Lines()) record += line.text + "\n";
         return record + app::DescribeStore();
     };
     const std::string first = run(5);

@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/progress_store.h"
 
 using namespace engine;
@@ -36,10 +38,11 @@ std::string MakeTempDir() {
 
 class HeadlessTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
         updates = 0;
         SceneManager::SetBuildList(
             {{0, "First", [] { GameObject::Create("First")->AddComponent<UpdateCounter>(); }}});
@@ -47,8 +50,6 @@ protected:
     }
     void TearDown() override {
         Engine::AddFrameService("test-end", [](float) {});
-        Engine::Reset();
-        progress::Prefs::Use(nullptr);
     }
 };
 
@@ -87,8 +88,8 @@ TEST_F(HeadlessTest, SecondsRunThatManyFramesOfOneOverFps) {
         SetUp();
         EXPECT_EQ(app::RunHeadless({c.fps, c.seconds, {}}), 0) << c.name;
         EXPECT_EQ(updates, c.frames) << c.name;
-        EXPECT_EQ(Time::frameCount, c.frames) << c.name;
-        EXPECT_NEAR(Time::realtimeSinceStartup, c.frames * (1.0 / c.fps), 1e-4) << c.name;
+        EXPECT_EQ(Time::frameCount(), c.frames) << c.name;
+        EXPECT_NEAR(Time::realtimeSinceStartup(), c.frames * (1.0 / c.fps), 1e-4) << c.name;
         EXPECT_EQ(SceneManager::GetActiveScene().name, "First") << c.name;
     }
 }
@@ -109,7 +110,7 @@ TEST_F(HeadlessTest, StopIsHeededWithSecondsToo) {
 TEST_F(HeadlessTest, EndsWhenNoSceneIsLeft) {
     // A frame service that tears the world down on frame 4, the way quitting leaves no scene.
     Engine::AddFrameService("test-end", [](float) {
-        if (Time::frameCount == 4) Engine::Reset();
+        if (Time::frameCount() == 4) Engine::Reset();
     });
     EXPECT_EQ(app::RunHeadless({60, std::nullopt, {}}), 0);
     EXPECT_EQ(updates, 4);
@@ -120,7 +121,7 @@ TEST_F(HeadlessTest, NoFirstSceneIsStatusOneWithALogLine) {
     SceneManager::SetBuildList({{1, "Later", [] {}}});
     EXPECT_EQ(app::RunHeadless({60, 1.0, {}}), 1);
     EXPECT_TRUE(Log::Contains("headless: no scene at build index 0, nothing to run"));
-    EXPECT_EQ(Time::frameCount, 0);
+    EXPECT_EQ(Time::frameCount(), 0);
 }
 
 TEST_F(HeadlessTest, StopSignalsSetTheFlagInsteadOfKilling) {
@@ -135,7 +136,7 @@ TEST_F(HeadlessTest, StopSignalsSetTheFlagInsteadOfKilling) {
     // Raised between frames: the run ends cleanly before the next frame.
     EXPECT_EQ(app::RunHeadless({60, std::nullopt,
                                 [] {
-                                    if (Time::frameCount == 7) std::raise(SIGTERM);
+                                    if (Time::frameCount() == 7) std::raise(SIGTERM);
                                     return app::StopSignalled();
                                 }}),
               0);

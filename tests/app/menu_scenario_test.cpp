@@ -126,8 +126,6 @@ TEST(RateSwitchOptions, StartUpHandsThemToTheMenuSettings) {
     EXPECT_EQ(menu::CurrentSettings().rateDocUrl, "http://127.0.0.1:9/doc");
     EXPECT_EQ(menu::CurrentSettings().requestTimeoutSeconds, 10);
     app::ShutDown();
-    menu::CurrentSettings() = {};
-    engine::SceneManager::SetBuildList({});
     fs::remove_all(pattern);
 }
 

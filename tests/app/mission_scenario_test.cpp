@@ -32,9 +32,7 @@ using app::ScenarioRunner;
 using MissionScenarioTest = app_test::GameTest;
 
 TEST_F(MissionScenarioTest, AWonMissionLeadsThroughTheResultsToTheNextMission) {
-    ads::Services::Reset();
     EXPECT_EQ(RunFile("mission1_to_next_mission.scenario"), app::kScenarioPassed) << err.str();
-    ads::Services::Reset();
 }
 
 TEST_F(MissionScenarioTest, MissionOneIsWonWithTwoHeadShots) {
@@ -80,12 +78,12 @@ TEST_F(MissionScenarioTest, AFullScreenAdvertHoldsTheMissionClockAndTheDeer) {
     for (const auto& deer : mission->enemies) where.push_back(deer->transform().position());
     ASSERT_FALSE(where.empty());
     const float clock = mission->missionTime;
-    engine::Time::timeScale = 0.5f;  // as bullet time would leave it
+    engine::Time::SetTimeScale(0.5f);  // as bullet time would leave it
     for (int i = 0; i < 600; ++i) engine::Engine::Step(1.0f / 60);
     EXPECT_EQ(mission->missionTime, clock);
     for (std::size_t i = 0; i < where.size(); ++i)
         EXPECT_EQ(mission->enemies[i]->transform().position(), where[i]) << "deer " << i;
-    EXPECT_FLOAT_EQ(engine::Time::timeScale, 0.5f);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.5f);
     ads::Services::Reset();
 }
 
@@ -188,18 +186,17 @@ TEST_F(MissionScenarioTest, TheMissionCommandsFailClearly) {
 // the deer, the same line fails.
 TEST_F(MissionScenarioTest, AShotThatHitsNothingFailsTheLine) {
     // Puts a solid block halfway between the player's camera and the first deer on the list.
-    ScenarioRunner::AddCommand(
-        "wall-before-deer", 0, 0, [](const std::vector<std::string>&, app::ScenarioContext& ctx) {
-            MissionManager* mission = MissionManager::Instance();
-            engine::Camera* eye = engine::Camera::main();
-            if (!mission || mission->enemies.empty() || !eye)
-                return ctx.Fail("expected a deer and a camera, got none");
-            const engine::Vec3 from = eye->transform().position();
-            const engine::Vec3 to = mission->enemies[0]->transform().position();
-            auto* wall = engine::GameObject::Create("Wall");
-            wall->transform().SetPosition((from + to) * 0.5f);
-            wall->AddComponent<engine::BoxCollider>()->size = {4, 4, 4};
-        });
+    const auto wallBeforeDeer = [](const std::vector<std::string>&, app::ScenarioContext& ctx) {
+        MissionManager* mission = MissionManager::Instance();
+        engine::Camera* eye = engine::Camera::main();
+        if (!mission || mission->enemies.empty() || !eye)
+            return ctx.Fail("expected a deer and a camera, got none");
+        const engine::Vec3 from = eye->transform().position();
+        const engine::Vec3 to = mission->enemies[0]->transform().position();
+        auto* wall = engine::GameObject::Create("Wall");
+        wall->transform().SetPosition((from + to) * 0.5f);
+        wall->AddComponent<engine::BoxCollider>()->size = {4, 4, 4};
+    };
     struct Case {
         const char* name;
         bool wall;
@@ -212,14 +209,14 @@ TEST_F(MissionScenarioTest, AShotThatHitsNothingFailsTheLine) {
          "line 4: expected the shot to hit Deer_World, got a miss (stopped after "},
     };
     for (const Case& c : cases) {
-        SetUp();
+        SetUp();  // a world of its own, where the command is added
+        ScenarioRunner::AddCommand("wall-before-deer", 0, 0, wallBeforeDeer);
         const std::string text = std::string("load \"Big Buck 1\"\nframes 1\n") +
                                  (c.wall ? "wall-before-deer\n" : "frames 1\n") +
                                  "shoot 0 head\nexpect-text HUD/Targets 1/2";
         EXPECT_EQ(Run(text), c.status) << c.name << ": " << err.str();
         EXPECT_EQ(err.str().substr(0, c.error.size()), c.error) << c.name;
     }
-    ScenarioRunner::RemoveCommand("wall-before-deer");
 }
 
 // Mission 10 (fifteen deer) is won with head shots alone, one every five seconds, whatever the

@@ -23,7 +23,7 @@ using OpeningScenarioTest = app_test::GameTest;
 TEST_F(OpeningScenarioTest, TheOpeningLeadsOnWithOneTouch) {
     EXPECT_EQ(RunFile("opening_to_menu.scenario"), app::kScenarioPassed) << err.str();
     EXPECT_EQ(err.str(), "");
-    EXPECT_EQ(engine::Time::timeScale, 1);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
 }
 
 // The two ways out of the cinematic and the splash's wait, as a player meets them.

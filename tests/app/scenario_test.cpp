@@ -9,12 +9,14 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/progress_store.h"
 
 using namespace engine;
@@ -31,7 +33,7 @@ public:
     void Update() override {
         ++frames;
         GetComponent<Text>()->text = "frames " + std::to_string(frames);
-        Prefs::SetInt("elapsed_ms", static_cast<int>(std::lround(Time::time * 1000)));
+        Prefs::SetInt("elapsed_ms", static_cast<int>(std::lround(Time::time() * 1000)));
     }
     int frames = 0;
 };
@@ -103,16 +105,12 @@ struct Case {
 
 class ScenarioTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
         SceneManager::SetBuildList({{0, "Menu", BuildMenu}, {1, "Level", BuildLevel}});
-        Prefs::Use(std::make_unique<progress::MemoryStore>());
-    }
-    void TearDown() override {
-        Engine::Reset();
-        Prefs::Use(nullptr);
     }
 
     int Run(const std::string& text, RunnerOptions options = {}) {
@@ -458,10 +456,6 @@ protected:
                     return "shoot needs a zone, got " + app::scenario_args::Quote(args[1]);
                 return "";
             });
-    }
-    void TearDown() override {
-        ScenarioRunner::RemoveCommand("shoot");
-        ScenarioTest::TearDown();
     }
     std::vector<int> calls;
 };

@@ -41,7 +41,7 @@ public:
     }
     void Update() override {
         if (answer.frame >= 0 || !request_ || !request_->done()) return;
-        answer = {Time::frameCount, Time::time, request_->ok(), request_->error()};
+        answer = {Time::frameCount(), Time::time(), request_->ok(), request_->error()};
     }
 
 private:

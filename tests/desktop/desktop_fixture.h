@@ -1,10 +1,12 @@
 #pragma once
 // A fixture for tests that draw: one offscreen 1280x720 view for the whole test program (made
-// on first use), a fresh engine with a memory store and the game's build list for each test.
+// on first use; a view of whichever world is current), and for each test its fresh world (a
+// memory store) with the game's build list.
 // Without an OpenGL 3.3 context the tests are skipped with a message.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "desktop/advert_overlay.h"
@@ -14,6 +16,7 @@
 #include "platform/ad_services/test_network.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
 #include "platform/sniper_kit/input_state.h"
@@ -35,14 +38,14 @@ inline desktop::FrontEnd* SharedView() {
 
 class DrawingTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
         view = SharedView();
         if (!view) GTEST_SKIP() << "no OpenGL 3.3 context can be made here (offscreen driver)";
-        engine::Engine::Reset();
+        // A world of its own, a quiet log and the game's build list.
+        world_.emplace();
         engine::Log::SetEcho(false);
-        engine::Log::Clear();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-        ads::Services::Reset();
         scenes::Install();
         // No one has used a device yet (an earlier test's mouse would bring up the HUD's key
         // captions and the controls card).
@@ -52,13 +55,6 @@ protected:
         leave.type = SDL_WINDOWEVENT;
         leave.window.event = SDL_WINDOWEVENT_LEAVE;
         view->HandleEvent(leave);
-    }
-    void TearDown() override {
-        engine::Engine::Reset();
-        engine::Time::timeScale = 1;
-        engine::SceneManager::SetBuildList({});
-        ads::Services::Reset();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
     }
 
     // One frame as the window runs it: events, the frame's input, the step.

@@ -48,7 +48,7 @@ TEST_F(InputTest, MouseClicksPressTheButtonTheyStartAndEndOn) {
         {"hidden button", 250, 160, 250, 160, true, 0},
     };
     for (const Case& c : cases) {
-        engine::Engine::Reset();
+        SetUp();  // each case in a world of its own
         int presses = 0;
         GameObject* root = GameObject::Create("Screen");
         engine::Button* b =
@@ -313,7 +313,7 @@ TEST_F(MissionInputTest, EscPausesAndResumesAndNothingFiresWhilePaused) {
     PushKey(SDLK_ESCAPE);
     Frame();
     EXPECT_FALSE(pause->gamePaused);
-    EXPECT_FLOAT_EQ(engine::Time::timeScale, 1);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1);
 }
 
 TEST_F(MissionInputTest, AFingerDraggedOverTheViewTurnsItAndATapOnFirePressesTheButton) {

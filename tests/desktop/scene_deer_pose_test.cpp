@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "desktop/deer_figure.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/world.h"
 
 namespace desktop_test {
 namespace {
@@ -118,8 +120,10 @@ TEST(DeerFigure, WalkingAndRunningMoveTheLegsAndRunningMovesThemFurther) {
 
 class PoseFromPlayer : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        engine::Engine::Reset();
+        world_.emplace();
         engine::Log::SetEcho(false);
         auto* deer = engine::GameObject::Create("Deer");
         animation = deer->AddComponent<engine::Animation>();
@@ -129,7 +133,6 @@ protected:
         animation->defaultClip = "idle";
         engine::Engine::FlushAwake();
     }
-    void TearDown() override { engine::Engine::Reset(); }
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) engine::Engine::Step(kFrame);
     }

@@ -71,7 +71,6 @@ protected:
     }
     void TearDown() override {
         if (!GlContext::Get().ok()) return;
-        SceneTest::TearDown();
         glDeleteFramebuffers(1, &fbo_);
         glDeleteRenderbuffers(2, buffers_);
     }

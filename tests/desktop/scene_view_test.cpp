@@ -437,9 +437,9 @@ TEST_F(SceneViewTest, ADeerCoversItsProjectedPixelUntilItIsHiddenOrDestroyed) {
         else
             deer->SetActive(false);
         // The clock held, so the grass's sway and the clouds' drift leave the view as it was.
-        engine::Time::timeScale = 0;
+        engine::Time::SetTimeScale(0);
         Frames(1);
-        engine::Time::timeScale = 1;
+        engine::Time::SetTimeScale(1);
         EXPECT_EQ(static_cast<bool>(deer), !c.destroy) << c.what;
         Render();
         // Nothing of it is left around where it stood: the view is the one without its figure.

@@ -54,7 +54,7 @@ protected:
     engine::SceneLook* Meadow(Vec3 sun) {
         Load(4);
         Frames(2);
-        engine::Time::timeScale = 0;
+        engine::Time::SetTimeScale(0);
         auto* look = engine::SceneLook::active();
         EXPECT_NE(look, nullptr);
         if (!look) return nullptr;
@@ -130,9 +130,9 @@ TEST_F(SceneWorldTest, ADeerAHundredMetresOffFillsTheScopeAtItsHighestZoom) {
     ASSERT_NE(gun, nullptr);
     gun->SetScope(true);
     gun->zoomStep = static_cast<int>(gun->zoomFOVs.size()) - 1;
-    engine::Time::timeScale = 1;
+    engine::Time::SetTimeScale(1);
     Frames(240);  // the scope eases to its zoom
-    engine::Time::timeScale = 0;
+    engine::Time::SetTimeScale(0);
     engine::Camera* cam = engine::Camera::main();
     ASSERT_NE(cam, nullptr);
     ASSERT_NEAR(cam->fieldOfView, gun->zoomFOVs.back(), 0.01f);
@@ -160,7 +160,7 @@ TEST_F(SceneWorldTest, ADeerAHundredMetresOffFillsTheScopeAtItsHighestZoom) {
 // pose and falls onto its side: lying low and long on the ground.
 TEST_F(SceneWorldTest, AShotDeerFallsFromItsPoseAndLiesOnItsSide) {
     ASSERT_NE(Meadow({-0.4f, -1, 0.3f}), nullptr);
-    engine::Time::timeScale = 1;
+    engine::Time::SetTimeScale(1);
     const scenes::WorldSettings world = scenes::WorldOne();
     const Vec3 at = scenes::GroundPoint(world, world.clearing.x + 8, world.clearing.z + 14);
     GameObject* deer = engine::Instantiate(scenes::DeerTemplate(0), at, Vec3{0, 90, 0});

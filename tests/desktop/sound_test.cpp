@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "desktop/audio_output.h"
 #include "desktop/clip_synth.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/world.h"
 
 namespace {
 
@@ -112,15 +114,15 @@ TEST(ClipSynthTest, EverySoundIsAudibleFadedAndAsLongAsAsked) {
 
 class AudioOutputTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        engine::Engine::Reset();
+        world_.emplace();
         engine::Log::SetEcho(false);
-        engine::Log::Clear();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     void TearDown() override {
         output.Close();
-        engine::Engine::Reset();
         unsetenv("SDL_AUDIODRIVER");
     }
     engine::AudioSource* Source(const char* name, const char* clip, float length) {

@@ -26,7 +26,7 @@ TEST(TerrainMeshTest, ChunksHoldEveryTriangleOnceInsideTheirBoxes) {
         {"a tiny terrain", {0, 0, 0}, {1, 1, 1}, 10},
     };
     for (const Case& c : cases) {
-        engine::Engine::Reset();
+        engine::World world;  // each case in a world of its own
         auto* terrain = engine::GameObject::Create("Ground")->AddComponent<engine::Terrain>();
         terrain->transform().SetPosition(c.corner);
         terrain->size = c.size;
@@ -52,7 +52,6 @@ TEST(TerrainMeshTest, ChunksHoldEveryTriangleOnceInsideTheirBoxes) {
         for (std::size_t i = 0; i < covered.size(); ++i)
             ASSERT_EQ(covered[i], 1) << c.name << ": index " << i;
     }
-    engine::Engine::Reset();
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST_F(UiPixelsTest, OnlyAButtonsIconShowsItsSpritesName) {
         {"a button with its own text", "hud_zoom", true, true, false},
     };
     for (const Case& c : cases) {
-        engine::Engine::Reset();
+        SetUp();  // each case in a world of its own
         GameObject* root = GameObject::Create("Screen");
         auto* floor = root->AddComponent<engine::Image>();
         floor->rect = {0, 0, 1280, 720};

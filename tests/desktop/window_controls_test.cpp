@@ -122,7 +122,7 @@ TEST_F(WindowControlsTest, LosingTheFocusPausesAMissionAndItStaysPausedOnReturn)
     Frame();
     EXPECT_TRUE(pause->gamePaused);
     EXPECT_TRUE(pause->pausePanel->activeSelf());
-    EXPECT_FLOAT_EQ(engine::Time::timeScale, 0);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0);
     EXPECT_TRUE(engine::Log::Contains("desktop: the window lost the focus, the mission is paused"));
     for (SDL_WindowEventID id : {SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_FOCUS_LOST}) {
         Push(WindowEvent(id));
@@ -132,10 +132,10 @@ TEST_F(WindowControlsTest, LosingTheFocusPausesAMissionAndItStaysPausedOnReturn)
     }
     // Away from a mission the focus changes nothing.
     Load("MainMenu");
-    engine::Time::timeScale = 1;
+    engine::Time::SetTimeScale(1);
     Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     Frame();
-    EXPECT_FLOAT_EQ(engine::Time::timeScale, 1);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1);
 }
 
 TEST_F(WindowControlsTest, EscOnTheMainMenuAsksToQuitAndYesEndsTheGame) {
@@ -219,7 +219,7 @@ TEST_F(WindowControlsTest, WithQuickStartAKeyEndsTheTitleSequence) {
     Push(KeyDown(SDLK_SPACE));
     Frame();
     EXPECT_TRUE(Shown("Loadpanel"));
-    EXPECT_FLOAT_EQ(engine::Time::timeScale, 1);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1);
 
     // Without quick start a key ends nothing.
     settings::Set(settings::kQuickStart, false);

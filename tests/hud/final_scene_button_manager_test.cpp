@@ -151,11 +151,11 @@ TEST_F(ResultsControllerTest, MissingLabelsAreReportedAndTheRestGoesOn) {
 TEST_F(ResultsControllerTest, TheScreenIsCreatedAtNormalSpeed) {
     for (float scale : {0.0f, 0.2f, 1.0f}) {
         SetUp();
-        engine::Time::timeScale = scale;  // the mission ended paused or in bullet time
+        engine::Time::SetTimeScale(scale);  // the mission ended paused or in bullet time
         LoadResults();
-        EXPECT_FLOAT_EQ(engine::Time::timeScale, 1) << "scale " << scale;
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1) << "scale " << scale;
         Frames(1);
-        EXPECT_FLOAT_EQ(engine::Time::deltaTime, kFrame) << "scale " << scale;
+        EXPECT_FLOAT_EQ(engine::Time::deltaTime(), kFrame) << "scale " << scale;
     }
 }
 

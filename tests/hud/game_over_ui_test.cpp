@@ -76,7 +76,7 @@ TEST_F(EntranceTest, FollowsItsTimetableHoweverTheMissionLeftTheTimeScale) {
     for (const Entry& e : {Entry{"normal play", 1}, Entry{"ended while paused", 0},
                            Entry{"ended in bullet time", 0.2f}}) {
         SetUp();
-        engine::Time::timeScale = e.scaleBefore;
+        engine::Time::SetTimeScale(e.scaleBefore);
         LoadResults();
         for (const Row& row : kTimetable) {
             RunTo(row.at);
@@ -102,10 +102,10 @@ TEST_F(EntranceTest, APauseOnTheResultsScreenHoldsTheEntrance) {
     LoadResults();
     RunTo(0.15);
     ASSERT_EQ(Shown(), "Youwin");
-    engine::Time::timeScale = 0;
+    engine::Time::SetTimeScale(0);
     RunTo(20);
     EXPECT_EQ(Shown(), "Youwin");
-    engine::Time::timeScale = 1;
+    engine::Time::SetTimeScale(1);
     RunTo(20 + 6.5);
     EXPECT_EQ(Shown(), "Youwin Restart Rate More Next Freecoin Menu Fb Statspanel star");
 }
@@ -119,7 +119,7 @@ TEST_F(EntranceTest, UnsetElementsAndClipsAreSkippedAndTheRestGoesOn) {
                                          }}});
     engine::SceneManager::LoadScene(kResultsIndex);
     engine::Engine::ApplySceneLoadNow();
-    enteredAt = engine::Time::realtimeSinceStartup;
+    enteredAt = engine::Time::realtimeSinceStartup();
     RunTo(7);
     EXPECT_EQ(Shown(), "Youwin Restart More Next Freecoin Menu Fb Statspanel");
     EXPECT_EQ(Played(), "YouwinMusic=1 ReStartmusic=1 Menumusic=7 gameoverpanel=1 StarMusic=1");

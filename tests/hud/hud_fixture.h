@@ -1,11 +1,12 @@
 #pragma once
-// Shared set-up for the HUD, results-screen and scenery tests: a clean engine, an empty store,
-// fresh test advert networks, and helpers to step game time and to count advert requests.
+// Shared set-up for the HUD, results-screen and scenery tests, each in a fresh world (an empty
+// store): test advert networks, and helpers to step game time and to count advert requests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/link_opener.h"
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
 
@@ -25,14 +27,12 @@ inline constexpr float kFrame = 1.0f / 60;
 
 class HudTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
+    // A world of its own with a quiet log and test advert networks the test can reach.
     void SetUp() override {
-        engine::Engine::Reset();
-        engine::SceneManager::SetBuildList({});
+        world_.emplace();
         engine::Log::SetEcho(false);
-        engine::Log::Clear();
-        engine::Audio::Clear();
-        engine::LinkOpener::ClearOpened();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
         auto bn = std::make_unique<ads::TestBannerNetwork>();
         auto vn = std::make_unique<ads::TestVideoNetwork>();
         banner = bn.get();
@@ -40,19 +40,14 @@ protected:
         ads::Services::Use(std::move(bn), std::move(vn));
         engine::Engine::AddFrameService("ads", [](float dt) { ads::Services::TickAll(dt); });
     }
-    void TearDown() override {
-        engine::Engine::Reset();
-        engine::SceneManager::SetBuildList({});
-        ads::Services::Reset();
-    }
 
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) engine::Engine::Step(kFrame);
     }
     static void Seconds(float s) { Frames(static_cast<int>(std::lround(s / kFrame))); }
-    // Steps until `t` seconds of real time have passed since the engine was reset.
+    // Steps until `t` seconds of real time have passed since the world was made.
     static void RunUntil(double t) {
-        while (engine::Time::realtimeSinceStartup + kFrame / 2 < t) engine::Engine::Step(kFrame);
+        while (engine::Time::realtimeSinceStartup() + kFrame / 2 < t) engine::Engine::Step(kFrame);
     }
 
     // The ad controller, kept across scenes as at start-up, with both interstitials loaded.

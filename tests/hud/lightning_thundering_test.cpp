@@ -51,7 +51,7 @@ protected:
         storm->Thundersound3 = clip("Thundersound3");
         storm->Raining = clip("Raining");
         engine::Engine::FlushAwake();
-        startedAt = engine::Time::realtimeSinceStartup;
+        startedAt = engine::Time::realtimeSinceStartup();
     }
 
     std::string Shown() {
@@ -117,12 +117,12 @@ TEST_F(StormTest, RunsOnceThroughItsTimetableOnTheScaledClock) {
         SetUp();
         Build();
         if (s.frozenFirst > 0) {
-            engine::Time::timeScale = 0;
+            engine::Time::SetTimeScale(0);
             RunUntil(startedAt + s.frozenFirst);
             EXPECT_EQ(Shown(), "") << s.name << ": frozen";
             EXPECT_EQ(Played(), "") << s.name << ": frozen";
         }
-        engine::Time::timeScale = s.scale;
+        engine::Time::SetTimeScale(s.scale);
         for (const Row& row : kStorm) {
             RunUntil(startedAt + s.frozenFirst + row.at / s.scale);
             EXPECT_EQ(Shown(), row.shown) << s.name << " at " << row.at << " s";

@@ -32,7 +32,7 @@ const Factory kWithAdvert = [](GameObject* g) { return g->AddComponent<_mypauseM
 class ScaleWriter : public engine::Component {
 public:
     float scale = 0.2f;
-    void Update() override { Time::timeScale = scale; }
+    void Update() override { Time::SetTimeScale(scale); }
 };
 
 struct SceneOptions {
@@ -90,7 +90,7 @@ TEST_F(PauseTest, StartSwitchesKeyboardOffAndTouchOn) {
     EXPECT_FALSE(keyboard->enabled);
     EXPECT_TRUE(touch->enabled);
     EXPECT_FALSE(pause->gamePaused);
-    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
 }
 
 TEST_F(PauseTest, HandlersSetFlagTouchPanelAndTimeScale) {
@@ -114,7 +114,7 @@ TEST_F(PauseTest, HandlersSetFlagTouchPanelAndTimeScale) {
     };
     auto bulletTime = [](PauseControllerBase& p) {
         p.pausePanel->SetActive(true);
-        Time::timeScale = 0.5f;
+        Time::SetTimeScale(0.5f);
         Frames(1);
     };
     const std::vector<Case> cases = {
@@ -141,9 +141,9 @@ TEST_F(PauseTest, HandlersSetFlagTouchPanelAndTimeScale) {
             EXPECT_EQ(pause->gamePaused, c.paused) << c.name;
             EXPECT_EQ(touch->enabled, c.touchOn) << c.name;
             EXPECT_EQ(panel->activeSelf(), c.panelShown) << c.name;
-            EXPECT_FLOAT_EQ(Time::timeScale, c.scaleAtOnce) << c.name;
+            EXPECT_FLOAT_EQ(Time::timeScale(), c.scaleAtOnce) << c.name;
             Frames(5);
-            EXPECT_FLOAT_EQ(Time::timeScale, c.scaleLater) << c.name;
+            EXPECT_FLOAT_EQ(Time::timeScale(), c.scaleLater) << c.name;
             EXPECT_FALSE(keyboard->enabled) << c.name;
         }
     }
@@ -152,38 +152,38 @@ TEST_F(PauseTest, HandlersSetFlagTouchPanelAndTimeScale) {
 TEST_F(PauseTest, WhilePausedTheTimeScaleIsZeroEveryFrameWhateverElseWritesIt) {
     Load({.withScaleWriter = true});
     Frames(3);
-    EXPECT_FLOAT_EQ(Time::timeScale, 0.2f) << "the writer holds bullet time while running";
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.2f) << "the writer holds bullet time while running";
     pause->pauseGame();
     Frames(1);
-    const double frozenAt = Time::time;
+    const double frozenAt = Time::time();
     const float clock = manager->missionTime;
     for (int i = 0; i < 300; ++i) {
         engine::Engine::Step(kFrame);
-        ASSERT_FLOAT_EQ(Time::timeScale, 0) << "frame " << i;
-        ASSERT_FLOAT_EQ(Time::deltaTime, 0) << "frame " << i;
+        ASSERT_FLOAT_EQ(Time::timeScale(), 0) << "frame " << i;
+        ASSERT_FLOAT_EQ(Time::deltaTime(), 0) << "frame " << i;
     }
-    EXPECT_DOUBLE_EQ(Time::time, frozenAt) << "no game time passes while paused";
+    EXPECT_DOUBLE_EQ(Time::time(), frozenAt) << "no game time passes while paused";
     EXPECT_FLOAT_EQ(manager->missionTime, clock) << "the mission clock holds";
 
     writer->enabled = false;
     pause->resumeGame();
     Frames(1);
-    EXPECT_GT(Time::time, frozenAt);
-    EXPECT_FLOAT_EQ(Time::deltaTime, kFrame) << "resume runs at time scale 1";
+    EXPECT_GT(Time::time(), frozenAt);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), kFrame) << "resume runs at time scale 1";
 }
 
 TEST_F(PauseTest, APauseDuringAFollowedShotFreezesUntilResume) {
     Load();
-    Time::timeScale = 0.2f;  // the bullet-time camera slowed the game for a shot
+    Time::SetTimeScale(0.2f);  // the bullet-time camera slowed the game for a shot
     Frames(1);
     pause->pauseGame();
-    EXPECT_FLOAT_EQ(Time::timeScale, 0.2f) << "the pause takes effect from the next frame check";
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.2f) << "the pause takes effect from the next frame check";
     Frames(1);
-    EXPECT_FLOAT_EQ(Time::timeScale, 0);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0);
     Seconds(10);
-    EXPECT_FLOAT_EQ(Time::timeScale, 0);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0);
     pause->resumeGame();
-    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
 }
 
 TEST_F(PauseTest, TheVariantsDifferInTheAdvertAndTheMenuScene) {
@@ -214,12 +214,12 @@ TEST_F(PauseTest, TheVariantsDifferInTheAdvertAndTheMenuScene) {
         Frames(1);
         pause->MainMenu();
         EXPECT_FALSE(pause->gamePaused) << c.name;
-        EXPECT_FLOAT_EQ(Time::timeScale, 1) << c.name;
+        EXPECT_FLOAT_EQ(Time::timeScale(), 1) << c.name;
         EXPECT_FALSE(panel->activeSelf()) << c.name;
         EXPECT_TRUE(touch->enabled) << c.name;
         Frames(1);
         EXPECT_EQ(ActiveScene(), c.menuScene) << c.name;
-        EXPECT_FLOAT_EQ(Time::timeScale, 1) << c.name << ": the menu side is not entered frozen";
+        EXPECT_FLOAT_EQ(Time::timeScale(), 1) << c.name << ": the menu side is not entered frozen";
     }
 }
 
@@ -230,7 +230,7 @@ TEST_F(PauseTest, PauseWithoutAnAdControllerStillPauses) {
     EXPECT_TRUE(pause->gamePaused);
     EXPECT_TRUE(panel->activeSelf());
     EXPECT_FALSE(touch->enabled);
-    EXPECT_FLOAT_EQ(Time::timeScale, 0);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0);
     EXPECT_TRUE(engine::Log::Contains("no ad controller"));
 }
 
@@ -257,7 +257,7 @@ TEST_F(PauseTest, GiveUpWhilePausedWaitsForAResumeBeforeTheResults) {
     EXPECT_TRUE(pause->gamePaused);
     Seconds(30);
     EXPECT_EQ(ActiveScene(), kMissionIndex) << "the hand-off runs on game time";
-    EXPECT_FLOAT_EQ(Time::timeScale, 0);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0);
     pause->InTimeResume();
     Seconds(2.9f);
     EXPECT_EQ(ActiveScene(), kMissionIndex);

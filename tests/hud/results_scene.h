@@ -57,7 +57,7 @@ protected:
         engine::SceneManager::SetBuildList({{kResultsIndex, "Results", [this] { Build(); }}});
         engine::SceneManager::LoadScene(kResultsIndex);
         engine::Engine::ApplySceneLoadNow();
-        enteredAt = engine::Time::realtimeSinceStartup;
+        enteredAt = engine::Time::realtimeSinceStartup();
     }
 
     // Steps until `t` seconds after the screen was loaded.

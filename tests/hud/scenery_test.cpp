@@ -110,7 +110,7 @@ protected:
         hider->autoHide = autoHide;
         hider->objectToHide = target.get();
         engine::Engine::FlushAwake();
-        startedAt = engine::Time::realtimeSinceStartup;
+        startedAt = engine::Time::realtimeSinceStartup();
     }
     double startedAt = 0;
     Ref<GameObject> hiderObject, target;
@@ -132,12 +132,12 @@ TEST_F(HiderTest, HidesItselfTwoSecondsOfGameTimeAfterItStarts) {
         SetUp();
         Build(true);
         if (c.frozenFirst > 0) {
-            engine::Time::timeScale = 0;
+            engine::Time::SetTimeScale(0);
             RunUntil(startedAt + c.frozenFirst);
             EXPECT_TRUE(hiderObject->activeSelf()) << c.name << ": held while frozen";
-            engine::Time::timeScale = c.scale;
+            engine::Time::SetTimeScale(c.scale);
         } else {
-            engine::Time::timeScale = c.scale;
+            engine::Time::SetTimeScale(c.scale);
         }
         RunUntil(startedAt + c.frozenFirst + 1.9 / c.scale);
         EXPECT_TRUE(hiderObject->activeSelf()) << c.name;
@@ -195,7 +195,7 @@ TEST_F(SpinnerTest, TurnsByTheScaledAnglePerFrameWhateverTheFrameTime) {
         spin->rotationAngle = c.angle;
         spin->speed = c.speed;
         engine::Engine::FlushAwake();
-        engine::Time::timeScale = c.timeScale;
+        engine::Time::SetTimeScale(c.timeScale);
         for (int i = 0; i < c.frames; ++i) engine::Engine::Step(c.dt);
         // Each axis turns alone here, so the per-frame turns add up to one turn.
         const engine::Quat want = start * engine::Quat::Euler(c.turned);

@@ -1,10 +1,11 @@
 #pragma once
-// Shared set-up for the menu component tests: a clean engine, an empty store (a fresh install),
-// no links opened, default menu settings, and helpers to build objects and step frames.
+// Shared set-up for the menu component tests, each in a fresh world (an empty store as on a fresh
+// install, no links opened, default menu settings): helpers to build objects and step frames.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/link_opener.h"
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
 
@@ -23,23 +25,12 @@ inline constexpr float kFrame = 1.0f / 60;
 
 class MenuTest : public ::testing::Test {
 protected:
+    // A world of its own and a quiet log.
     void SetUp() override {
-        engine::Engine::Reset();
-        engine::SceneManager::SetBuildList({});
+        world_.emplace();
         engine::Log::SetEcho(false);
-        engine::Log::Clear();
-        engine::Audio::Clear();
-        engine::LinkOpener::ClearOpened();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-        menu::CurrentSettings() = {};
-        rateUsToGetRidAds::canDownload = true;
     }
-    void TearDown() override {
-        engine::Engine::Reset();
-        engine::SceneManager::SetBuildList({});
-        menu::CurrentSettings() = {};
-        rateUsToGetRidAds::canDownload = true;
-    }
+    std::optional<engine::World> world_;
 
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) engine::Engine::Step(kFrame);

@@ -25,10 +25,7 @@ using progress::Prefs;
 
 class RateUsTest : public MenuTest {
 protected:
-    void TearDown() override {
-        SwitchServer::FinishRequests();
-        MenuTest::TearDown();
-    }
+    void TearDown() override { SwitchServer::FinishRequests(); }
     // A reward panel with both its panels shown (so that hiding shows), fetching `url`.
     rateUsToGetRidAds* RewardPanel(const std::string& url) {
         auto* reward = Make<rateUsToGetRidAds>("Reward");
@@ -85,12 +82,12 @@ TEST_F(RateUsTest, TheRewardPanelFollowsTheDocument) {
         EXPECT_EQ(Str("canShowRateUs"), c.on ? "true" : "false") << c.name;
         EXPECT_EQ(reward->RateUsPanel->activeSelf(), c.on) << c.name;
         EXPECT_EQ(reward->RateUsForGun->activeSelf(), c.on) << c.name;
-        EXPECT_FALSE(rateUsToGetRidAds::canDownload) << c.name;
+        EXPECT_FALSE(rateUsToGetRidAds::canDownload()) << c.name;
         EXPECT_TRUE(LoggedLine(forty + c.logged)) << c.name;
         for (const engine::LogLine& line : engine::Log::Lines())
             EXPECT_EQ(line.text.find_first_of("\x1b\x07\r\n"), std::string::npos)
                 << c.name << ": " << line.text;
-        EXPECT_EQ(engine::Screen::sleepTimeout, engine::Screen::NeverSleep) << c.name;
+        EXPECT_EQ(engine::Screen::sleepTimeout(), engine::Screen::NeverSleep) << c.name;
     }
 }
 
@@ -146,7 +143,7 @@ TEST_F(RateUsTest, AFetchCutShortByLeavingTheSceneIsMadeAgainByTheNextPanel) {
     first->requestTimeoutSeconds = 60;
     Frames(1);
     engine::Engine::Reset();  // the scene goes before the server answers
-    EXPECT_TRUE(rateUsToGetRidAds::canDownload);
+    EXPECT_TRUE(rateUsToGetRidAds::canDownload());
     EXPECT_EQ(engine::WebRequest::Pending(), 0u) << "the request went with its panel";
 
     server.SetBody("true");
@@ -155,7 +152,7 @@ TEST_F(RateUsTest, AFetchCutShortByLeavingTheSceneIsMadeAgainByTheNextPanel) {
     FirstFrameAndAnswer();
     EXPECT_EQ(server.requests(), 1);
     EXPECT_TRUE(next->RateUsPanel->activeSelf());
-    EXPECT_FALSE(rateUsToGetRidAds::canDownload);
+    EXPECT_FALSE(rateUsToGetRidAds::canDownload());
 }
 
 TEST_F(RateUsTest, TheSimplePanelOnlyReadsTheFlagAndTheRating) {
@@ -189,7 +186,7 @@ TEST_F(RateUsTest, RatingForTheRifleHidesBothPanelsOnTheNextVisit) {
     reward->GetFreeGunForRateUs();
     EXPECT_EQ(Str("RateUs"), "true");
     EXPECT_EQ(Str("GunOneBuyed"), "true");
-    rateUsToGetRidAds::canDownload = false;
+    rateUsToGetRidAds::canDownload() = false;
 
     engine::Engine::Reset();
     rateUsToGetRidAds* again = RewardPanel("");

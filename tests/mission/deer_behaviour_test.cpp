@@ -88,12 +88,12 @@ TEST_F(DeerBehaviourTest, ACalmDeerWalksRestsAndLiesDown) {
     };
     std::vector<Change> changes;
     std::size_t seen = 0;
-    while (Time::time < 80 && changes.size() < 11) {
+    while (Time::time() < 80 && changes.size() < 11) {
         Frames(1);
         const auto& history = anim->History();
         for (; seen < history.size(); ++seen)
             if (changes.empty() || changes.back().clip != history[seen])
-                changes.push_back({history[seen], Time::time, (*anim)["walk"].speed, 0});
+                changes.push_back({history[seen], Time::time(), (*anim)["walk"].speed, 0});
     }
     std::vector<std::string> clips;
     for (const auto& c : changes) clips.push_back(c.clip);
@@ -207,19 +207,19 @@ TEST_F(DeerBehaviourTest, TwoHitsASecondApartScheduleTwoEscapes) {
     Ref<GameObject> deer = Place();
     Frames(1);
     Shoot(deer.get(), "hit_body", 30);
-    const double first = Time::time;
+    const double first = Time::time();
     Seconds(1);
     Shoot(deer.get(), "hit_body", 30);
     EXPECT_EQ(deer->GetComponent<DamageManager>()->hp, 40);
     std::vector<double> escapes, sounds;
     int lines = 0;
-    while (Time::time < first + 7) {
+    while (Time::time() < first + 7) {
         Frames(1);
         const int now = CountLines(LogStream::Debug, "Now should Esapaed ");
-        if (now > lines) escapes.push_back(Time::time - first);
+        if (now > lines) escapes.push_back(Time::time() - first);
         lines = now;
         if (Audio::CountPlayed("deer_escape") > static_cast<int>(sounds.size()))
-            sounds.push_back(Time::time - first);
+            sounds.push_back(Time::time() - first);
     }
     ASSERT_EQ(escapes.size(), 2u);
     EXPECT_NEAR(escapes[0], 2, 1.5 * kFrame);

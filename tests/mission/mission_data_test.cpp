@@ -80,8 +80,7 @@ TEST_F(MissionDataTest, NumbersOutsideTheTablePlayTheNearestMissionWithOneErrorL
         {"most negative", INT_MIN, 1, 1},
     };
     for (const Case& c : cases) {
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-        engine::Log::Clear();
+        Fresh();  // each case in a world of its own
         progress::Prefs::SetInt(keys::kNextMissionNum, c.stored);
         MissionData* d = Create();
         EXPECT_EQ(d->missionNum, c.played) << c.name;
@@ -92,7 +91,6 @@ TEST_F(MissionDataTest, NumbersOutsideTheTablePlayTheNearestMissionWithOneErrorL
         EXPECT_EQ(engine::Log::Lines()[0].stream, engine::LogStream::Error) << c.name;
         EXPECT_NE(engine::Log::Lines()[0].text.find(std::to_string(c.stored)), std::string::npos)
             << c.name << ": " << engine::Log::Lines()[0].text;
-        engine::Engine::Reset();
     }
 }
 

@@ -34,7 +34,8 @@ TEST_F(MissionManagerTest, TheFirstFrameFillsTheHud) {
         if (c.stored) progress::Prefs::SetInt(keys::kNextMissionNum, c.stored);
         progress::Prefs::SetInt(keys::kSlowSpeed, 3);
         Load();
-        Time::timeScale = 0;  // the first frame's clock step is skipped: the first-frame text stays
+        // The first frame's clock step is skipped: the first-frame text stays.
+        Time::SetTimeScale(0);
         Frames(1);
         EXPECT_EQ(headText->text, "0") << c.name;
         EXPECT_EQ(coinText->text, "0") << c.name;
@@ -62,11 +63,11 @@ TEST_F(MissionManagerTest, TheClockCountsDownOnlyAtTimeScaleOne) {
     // Bullet-time and a pause hold it entirely.
     for (float scale : {0.5f, 0.0f, 0.99f, 1.5f}) {
         const float before = manager->missionTime;
-        Time::timeScale = scale;
+        Time::SetTimeScale(scale);
         Seconds(2);
         EXPECT_FLOAT_EQ(manager->missionTime, before) << "time scale " << scale;
     }
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     const float before = manager->missionTime;
     Seconds(2);
     EXPECT_NEAR(manager->missionTime, before - 2, 1e-3);
@@ -76,9 +77,9 @@ TEST_F(MissionManagerTest, MissionOneSpawnsOneDeerAtOnceAndTheSecondTwoToFiveSec
     Load();
     Frames(1);
     EXPECT_EQ(Deer().size(), 1u) << "the first deer comes on the first frame";
-    const double first = Time::time;
+    const double first = Time::time();
     ASSERT_TRUE(WaitForDeer(2, 6));
-    const double pause = Time::time - first;
+    const double pause = Time::time() - first;
     EXPECT_GE(pause, 2 - 1e-3);
     EXPECT_LE(pause, 5 + kFrame + 1e-3);
     Seconds(30);
@@ -91,9 +92,9 @@ TEST_F(MissionManagerTest, FifteenDeerComeWithinTheirPauses) {
     progress::Prefs::SetInt(keys::kNextMissionNum, 10);
     Load();
     Frames(1);
-    const double first = Time::time;
+    const double first = Time::time();
     ASSERT_TRUE(WaitForDeer(15, 80));
-    const double span = Time::time - first;
+    const double span = Time::time() - first;
     EXPECT_GE(span, 28 - 1e-3);
     EXPECT_LE(span, 70 + kFrame + 1e-3);
     Seconds(10);
@@ -205,23 +206,23 @@ TEST_F(MissionManagerTest, TheClockEndsTheMissionAsALoss) {
     ASSERT_TRUE(WaitForDeer(1));
     Shoot(Deer().front(), "hit_head", 100);
     EXPECT_FALSE(manager->isGameOver);
-    while (!manager->isGameOver && Time::time < 100) Frames(1);
+    while (!manager->isGameOver && Time::time() < 100) Frames(1);
     ASSERT_TRUE(manager->isGameOver);
-    EXPECT_NEAR(Time::time, 80, 2 * kFrame);
+    EXPECT_NEAR(Time::time(), 80, 2 * kFrame);
     EXPECT_EQ(Int(keys::kDidUserWin), 0);
     EXPECT_EQ(Int(keys::kTotalTargetHunt), 1);
     EXPECT_EQ(Int(keys::kMissionTargetHunt), -1);
     EXPECT_EQ(Int(keys::kRedStagWorldCompleted), -999);
     EXPECT_EQ(Int(keys::kRedStagWorldCompletedTotal), -999);
     EXPECT_FALSE(data->isMissionCompleted);
-    const double over = Time::time;
+    const double over = Time::time();
 
     // The clock keeps running below zero until the scene goes.
     while (manager->missionTime > -1.5f) Frames(1);
     EXPECT_EQ(timeText->text, "00:0-1");
-    while (ActiveSceneIndex() == kMissionIndex && Time::time < over + 5) Frames(1);
+    while (ActiveSceneIndex() == kMissionIndex && Time::time() < over + 5) Frames(1);
     EXPECT_EQ(ActiveSceneIndex(), kResultsIndex);
-    EXPECT_NEAR(Time::time - over, 3, 2 * kFrame);
+    EXPECT_NEAR(Time::time() - over, 3, 2 * kFrame);
     EXPECT_EQ(CountLines(LogStream::Error, "++++++++kahan se gameover hoa hai ?"), 1);
     EXPECT_EQ(Int(keys::kLastMissionCompleted), -999);
 }
@@ -234,10 +235,10 @@ TEST_F(MissionManagerTest, APauseHoldsTheHandOff) {
     EXPECT_EQ(Int(keys::kTotalTargetHunt), 0);
     EXPECT_EQ(Int(keys::kMissionTargetHunt), 0);
     Seconds(1);
-    Time::timeScale = 0;
+    Time::SetTimeScale(0);
     Seconds(30);
     EXPECT_EQ(ActiveSceneIndex(), kMissionIndex);
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     Seconds(2 - 2 * kFrame);
     EXPECT_EQ(ActiveSceneIndex(), kMissionIndex);
     Frames(4);
@@ -270,7 +271,6 @@ TEST_F(MissionManagerTest, GameOverWithoutAnAdControllerSaysSoAndGoesOn) {
 }
 
 TEST_F(MissionManagerTest, GameOverAsksTheKeptAdController) {
-    ads::Services::Reset();
     Load();
     GameObject::Create("Ads")->AddComponent<_AdManager>();
     Frames(1);
@@ -279,7 +279,6 @@ TEST_F(MissionManagerTest, GameOverAsksTheKeptAdController) {
     Seconds(3.1f);
     EXPECT_EQ(ActiveSceneIndex(), kResultsIndex);
     EXPECT_NE(engine::FindObjectOfType<_AdManager>(), nullptr) << "it lives on";
-    ads::Services::Reset();
 }
 
 TEST_F(MissionManagerTest, ASceneWithoutItsTableDoesNotStartTheMission) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/engine/nav_agent.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/ui.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
 #include "platform/sniper_kit/bullet.h"
@@ -136,22 +138,10 @@ inline constexpr int kResultsIndex = 7;
 class MissionSceneTest : public ::testing::Test {
 protected:
     void SetUp() override { Fresh(); }
-    // A clean engine and an empty store, as on a fresh install.
+    // A world of its own with an empty store, as on a fresh install, and a quiet log.
     void Fresh() {
-        engine::Engine::Reset();
+        world_.emplace();
         engine::Log::SetEcho(false);
-        engine::Log::Clear();
-        engine::Audio::Clear();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-        MissionData::instance.reset();
-        MissionManager::instance.reset();
-        SoundManager::_instance.reset();
-        sniper::SpawnPoint::onSpawned = nullptr;
-    }
-    void TearDown() override {
-        engine::Engine::Reset();
-        engine::SceneManager::SetBuildList({});
-        sniper::SpawnPoint::onSpawned = nullptr;
     }
 
     // Loads the mission scene (its creation steps run; its first frame is the next Step).
@@ -290,6 +280,7 @@ protected:
         return progress::Prefs::GetInt(key, def);
     }
 
+    std::optional<engine::World> world_;
     SceneOptions options;
     Ref<MissionData> data;
     Ref<MissionManager> manager;

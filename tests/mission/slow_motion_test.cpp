@@ -43,7 +43,7 @@ TEST_F(SlowMotionTest, OneChargeSlowsEveryListedDeerForTwentySeconds) {
     ASSERT_FLOAT_EQ(Speed(still.get()), 0);
 
     manager->functionkanaamkyarakhon();
-    const double pressed = Time::time;
+    const double pressed = Time::time();
     EXPECT_EQ(Int(keys::kSlowSpeed), 4);
     EXPECT_EQ(slowText->text, "5") << "the label shows the count from before the use";
     for (GameObject* deer : {a.get(), b.get(), still.get()}) {
@@ -58,8 +58,8 @@ TEST_F(SlowMotionTest, OneChargeSlowsEveryListedDeerForTwentySeconds) {
     Seconds(20 - 2 * kFrame);
     EXPECT_FLOAT_EQ(Speed(a.get()), 1);
     EXPECT_TRUE(Behaviour(a.get())->isSlowmo);
-    while (Behaviour(a.get())->isSlowmo && Time::time < pressed + 21) Frames(1);
-    EXPECT_NEAR(Time::time - pressed, 20, 1.5 * kFrame);
+    while (Behaviour(a.get())->isSlowmo && Time::time() < pressed + 21) Frames(1);
+    EXPECT_NEAR(Time::time() - pressed, 20, 1.5 * kFrame);
     EXPECT_FLOAT_EQ(Speed(a.get()), 1) << "the refresh comes on the next frame";
     EXPECT_FLOAT_EQ(ClipSpeed(a.get(), "walk"), 1);
     EXPECT_FLOAT_EQ(ClipSpeed(a.get(), "run"), 1);
@@ -78,15 +78,15 @@ TEST_F(SlowMotionTest, TwoPressesStack) {
     Ref<GameObject> deer = Listed();
     Seconds(3.1f);
     manager->functionkanaamkyarakhon();
-    const double first = Time::time;
+    const double first = Time::time();
     Seconds(5);
     manager->functionkanaamkyarakhon();
     EXPECT_EQ(Int(keys::kSlowSpeed), 0);
     EXPECT_FLOAT_EQ(Speed(deer.get()), 4.0f / 16);
     EXPECT_NEAR(ClipSpeed(deer.get(), "walk"), 0.16f, 1e-6);
 
-    while (Behaviour(deer.get())->isSlowmo && Time::time < first + 21) Frames(1);
-    EXPECT_NEAR(Time::time - first, 20, 1.5 * kFrame) << "the first restore clears the flag";
+    while (Behaviour(deer.get())->isSlowmo && Time::time() < first + 21) Frames(1);
+    EXPECT_NEAR(Time::time() - first, 20, 1.5 * kFrame) << "the first restore clears the flag";
     Frames(1);
     EXPECT_FLOAT_EQ(Speed(deer.get()), 4);
     EXPECT_NEAR(ClipSpeed(deer.get(), "walk"), 0.4f, 1e-6) << "one factor still on the clips";
@@ -177,9 +177,9 @@ TEST_F(SlowMotionTest, APauseLengthensTheSlowMotion) {
     Seconds(3.1f);
     manager->functionkanaamkyarakhon();
     Seconds(10);
-    Time::timeScale = 0;
+    Time::SetTimeScale(0);
     Seconds(15);
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     Seconds(9.8f);
     EXPECT_TRUE(Behaviour(deer.get())->isSlowmo);
     Seconds(0.3f);

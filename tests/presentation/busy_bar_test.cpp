@@ -33,10 +33,10 @@ TEST(BusyBar, ItMovesOnGameTimeFromTheLeftEachTimeItIsShown) {
     EXPECT_EQ(bar->fillAmount(), 0) << "shown at the left end";
     for (int i = 0; i < 24; ++i) engine::Engine::Step(1.0f / 60);
     EXPECT_NEAR(bar->fillAmount(), 0.5f, 0.01f);
-    engine::Time::timeScale = 0;
+    engine::Time::SetTimeScale(0);
     for (int i = 0; i < 30; ++i) engine::Engine::Step(1.0f / 60);
     EXPECT_NEAR(bar->fillAmount(), 0.5f, 0.02f) << "a frozen clock holds it";
-    engine::Time::timeScale = 1;
+    engine::Time::SetTimeScale(1);
     screen->SetActive(false);
     screen->SetActive(true);
     EXPECT_EQ(bar->fillAmount(), 0) << "shown again: from the left";

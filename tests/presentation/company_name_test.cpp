@@ -186,10 +186,10 @@ TEST_F(CompanyNameTest, BlinkSlowsWithTheGameClock) {
     };
     const float full = kFrame / CompanyName::kBlinkHalfPeriod;
     EXPECT_NEAR(stepAlpha(), full, 1e-4f) << "normal speed";
-    engine::Time::timeScale = 0.1f;
+    engine::Time::SetTimeScale(0.1f);
     Engine::Step(kFrame);  // the new scale applies from the next frame
     EXPECT_NEAR(stepAlpha(), full / 10, 1e-5f) << "a tenth";
-    engine::Time::timeScale = 1;
+    engine::Time::SetTimeScale(1);
     Engine::Step(kFrame);
     EXPECT_NEAR(stepAlpha(), full, 1e-4f) << "full speed again";
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/ad_services/test_network.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
 #include "presentation/gameoverloading_panel.h"
@@ -192,23 +194,12 @@ private:
 
 class LoaderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Log::SetEcho(false);
-        Restart();
-    }
-    void TearDown() override {
-        Engine::Reset();
-        SceneManager::SetBuildList({});
-        ads::Services::Reset();
-        _AdManager::banner3Requested = false;
-    }
+    void SetUp() override { Restart(); }
 
     // A fresh world on the host scene; each case of a table starts from here.
     void Restart(bool withMenu = true) {
-        Engine::Reset();
-        _AdManager::banner3Requested = false;
-        Log::Clear();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
+        world_.emplace();
+        Log::SetEcho(false);
         adverts = std::make_shared<AdvertRecord>();
         ads::TestVideoScript video;
         video.placements.clear();
@@ -249,6 +240,7 @@ protected:
         return out;
     }
 
+    std::optional<engine::World> world_;
     std::shared_ptr<AdvertRecord> adverts;
 };
 

@@ -45,10 +45,10 @@ public:
         group->SetActive(true);
         engine::Audio::Clear();
         Engine::Step(kFrame);
-        start = Time::frameCount;  // the frame the sequence started on is its 0 s
-        realStart = Time::realtimeSinceStartup;
+        start = Time::frameCount();  // the frame the sequence started on is its 0 s
+        realStart = Time::realtimeSinceStartup();
     }
-    double Real() const { return Time::realtimeSinceStartup - realStart; }
+    double Real() const { return Time::realtimeSinceStartup() - realStart; }
 
     GameObject* group = nullptr;
     LogoAniamtion* sequence = nullptr;
@@ -97,7 +97,7 @@ TEST_F(LogoAniamtionTest, TheClockSlowsForTwoRealSecondsAndComesBackAtExactlyOne
           Case{2.0, LogoAniamtion::kSlowTimeScale}, Case{3.19, LogoAniamtion::kSlowTimeScale},
           Case{3.2, 1}, Case{5, 1}, Case{9.9, 1}, Case{30, 1}}) {
         RunTo(c.at);
-        EXPECT_EQ(Time::timeScale, c.scale) << "at " << c.at << " s";
+        EXPECT_EQ(Time::timeScale(), c.scale) << "at " << c.at << " s";
     }
     EXPECT_NEAR(Real(), 30, 1e-6);
 }
@@ -150,13 +150,13 @@ TEST_F(LogoAniamtionTest, StoppedDuringTheSlowDownTheClockRunsAtOne) {
     for (const Case c : {Case{"hidden", false}, Case{"destroyed", true}}) {
         SetUp();
         RunTo(2);
-        ASSERT_EQ(Time::timeScale, LogoAniamtion::kSlowTimeScale) << c.name;
+        ASSERT_EQ(Time::timeScale(), LogoAniamtion::kSlowTimeScale) << c.name;
         if (c.destroy)
             engine::Destroy(group);
         else
             group->SetActive(false);
         Engine::Step(kFrame);
-        EXPECT_EQ(Time::timeScale, 1) << c.name;
+        EXPECT_EQ(Time::timeScale(), 1) << c.name;
         EXPECT_TRUE(engine::Log::Contains("LogoAniamtion: stopped during the slow-down")) << c.name;
     }
 }

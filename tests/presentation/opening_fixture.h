@@ -1,10 +1,11 @@
 #pragma once
-// A clean engine for the opening's components: placeholder scenes at the game's indices, frames
-// of 1/100 s (every time of the timetables falls on a frame), and helpers to run to a moment and
-// to read what was played.
+// The opening components in the test's fresh world: placeholder scenes at the game's indices,
+// frames of 1/100 s (every time of the timetables falls on a frame), and helpers to run to a moment
+// and to read what was played.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
+#include "platform/engine/world.h"
 #include "platform/tween/tween.h"
 
 namespace opening_test {
@@ -26,11 +28,12 @@ inline constexpr float kFrame = 0.01f;
 
 class OpeningTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
+    // A world of its own, a quiet log and the placeholder scenes, the host scene loaded.
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         engine::Log::SetEcho(false);
-        engine::Log::Clear();
-        tween::Tweens::KillAll();
         std::vector<engine::SceneEntry> list;
         const char* names[] = {"IntroCinematic", "Splash", "RateCheck", "MainMenu"};
         for (int i = 0; i < 4; ++i) {
@@ -41,23 +44,17 @@ protected:
         engine::SceneManager::SetBuildList(list);
         engine::SceneManager::LoadScene(9);
         Engine::ApplySceneLoadNow();
-        start = engine::Time::frameCount;
-    }
-    void TearDown() override {
-        tween::Tweens::KillAll();
-        Engine::Reset();
-        engine::Time::timeScale = 1;
-        engine::SceneManager::SetBuildList({});
+        start = engine::Time::frameCount();
     }
 
     // The frame on which something `seconds` after the start happens.
     static std::int64_t FrameAt(double seconds) { return std::llround(seconds / kFrame); }
     // Steps until `seconds` of frames have run since the start (never backwards).
     void RunTo(double seconds) {
-        while (engine::Time::frameCount - start < FrameAt(seconds)) Engine::Step(kFrame);
+        while (engine::Time::frameCount() - start < FrameAt(seconds)) Engine::Step(kFrame);
     }
     // Frames since the start.
-    std::int64_t Now() const { return engine::Time::frameCount - start; }
+    std::int64_t Now() const { return engine::Time::frameCount() - start; }
 
     // (clip, frame since the start) of every sound played on `object` (a path) so far.
     std::vector<std::pair<std::string, std::int64_t>> Played(const std::string& object) const {

@@ -41,7 +41,7 @@ public:
     void ShowPart() {
         Engine::FlushAwake();  // as in a scene: the runner waits, hidden, for its part
         part->SetActive(true);
-        start = engine::Time::frameCount;
+        start = engine::Time::frameCount();
     }
     engine::Vec3 Waypoint(int i) const {
         return engine::FindObjectNamed("Waypoint" + std::to_string(i))->transform().position();

@@ -42,7 +42,7 @@ public:
     void ShowPart() {
         engine::Log::Clear();
         part->SetActive(true);
-        start = engine::Time::frameCount;
+        start = engine::Time::frameCount();
     }
     // Debug lines that are a bare number, in order.
     static std::vector<int> LoggedNumbers() {

@@ -31,7 +31,7 @@ TEST_F(LoaderTest, TimeScaleZeroHoldsBarDotsAndSwitch) {
         const std::string text = panel.label->text;
         const bool pending = SceneManager::LoadPending();
 
-        engine::Time::timeScale = 0;
+        engine::Time::SetTimeScale(0);
         int movedOn = 0;  // first frozen frame on which anything moved
         for (int frame = 1; frame <= kFrozen && movedOn == 0; ++frame) {
             Engine::Step(kFrame);
@@ -43,7 +43,7 @@ TEST_F(LoaderTest, TimeScaleZeroHoldsBarDotsAndSwitch) {
         ASSERT_EQ(Active(), kHost) << c.name;
 
         // Back at scale 1 the loader picks up where it stood.
-        engine::Time::timeScale = 1;
+        engine::Time::SetTimeScale(1);
         if (c.switchFrame > 0) {
             EXPECT_EQ(FramesUntilSwitch(200), c.switchFrame - kBefore) << c.name;
         } else {

@@ -19,10 +19,7 @@ using progress::Prefs;
 
 class BridgeSceneTest : public MenuSceneTest {
 protected:
-    void TearDown() override {
-        SwitchServer::FinishRequests();
-        MenuSceneTest::TearDown();
-    }
+    void TearDown() override { SwitchServer::FinishRequests(); }
     static int Active() { return engine::SceneManager::GetActiveScene().buildIndex; }
     SwitchServer server;
 };
@@ -57,10 +54,10 @@ TEST_F(BridgeSceneTest, EachAnswerStoresItsFlagAndTheMenuFollowsTenSecondsLater)
                                                 : c.path == "refused" ? SwitchServer::ClosedUrl()
                                                                       : server.Url(c.path);
         menu::CurrentSettings().requestTimeoutSeconds = SwitchServer::kShortTimeLimit;
-        engine::Time::timeScale = 0;  // the title sequence may leave the game frozen
+        engine::Time::SetTimeScale(0);  // the title sequence may leave the game frozen
         Load(scenes::kBridgeIndex);
         Frames(1);
-        EXPECT_EQ(engine::Time::timeScale, 1) << c.name;
+        EXPECT_EQ(engine::Time::timeScale(), 1) << c.name;
         EXPECT_TRUE(Shown("RateCheck/LoadingScreen")) << c.name;
         SwitchServer::FinishRequests();
         Frames(1);

@@ -28,7 +28,7 @@ protected:
     }
     // Steps 1/60 s frames until `seconds` of game time have passed since the scene was loaded.
     static void RunTo(double seconds) {
-        while (engine::Time::time < seconds - 1e-6) engine::Engine::Step(kFrame);
+        while (engine::Time::time() < seconds - 1e-6) engine::Engine::Step(kFrame);
     }
     static std::string MainCamera() {
         engine::Camera* c = engine::Camera::main();
@@ -127,9 +127,9 @@ TEST_F(IntroSceneTest, HandsOverToTheSplashAtAboutEightySixSeconds) {
     RunTo(86.2);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 1);
     EXPECT_EQ(engine::Audio::CountPlayed("sniper_shot"), 2) << "the opening shot and the sniper's";
-    ASSERT_TRUE(_AdManager::instance) << "the ad controller is kept";
-    EXPECT_EQ(_AdManager::instance->gameObject().sceneHandle(), 0);
-    EXPECT_EQ(engine::Time::timeScale, 1);
+    ASSERT_TRUE(_AdManager::instance()) << "the ad controller is kept";
+    EXPECT_EQ(_AdManager::instance()->gameObject().sceneHandle(), 0);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
 }
 
 // A click on the skip button goes to the splash at any moment, also while a card covers the

@@ -208,7 +208,7 @@ TEST_F(MenuSceneTest, TheRewardOfferComesFromTheSwitchDocument) {
 
 TEST_F(MenuSceneTest, TheStoredOfferShowsBothRewardPanelsWithoutAskingAgain) {
     Prefs::SetString("canShowRateUs", "true");
-    rateUsToGetRidAds::canDownload = false;  // a fetch finished earlier in this run
+    rateUsToGetRidAds::canDownload() = false;  // a fetch finished earlier in this run
     Load(scenes::kMenuIndex);
     Frames(2);
     ASSERT_TRUE(Shown("Menu/RateUsPanel"));

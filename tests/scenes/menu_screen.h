@@ -14,17 +14,6 @@ namespace scenes_test {
 
 class MenuSceneTest : public SceneTest {
 public:
-    void SetUp() override {
-        SceneTest::SetUp();
-        menu::CurrentSettings() = {};
-        rateUsToGetRidAds::canDownload = true;
-    }
-    void TearDown() override {
-        SceneTest::TearDown();
-        menu::CurrentSettings() = {};
-        rateUsToGetRidAds::canDownload = true;
-    }
-
     // The top-most shown widget taking clicks at a screen point: a raycast-target button, or a
     // raycast-target image (a panel covering what lies under it). Captions take none.
     static engine::Widget* TopTarget(float x, float y) {

@@ -17,10 +17,6 @@ namespace {
 
 class MissionHudTest : public SceneTest {
 protected:
-    void TearDown() override {
-        SceneTest::TearDown();
-        ads::Services::Reset();
-    }
     static bool Press(const std::string& path) {
         GameObject* g = At(path);
         auto* button = g ? g->GetComponent<engine::Button>() : nullptr;
@@ -66,14 +62,14 @@ TEST_F(MissionHudTest, PauseHoldsTheClockAndGiveUpReleasesItForTheResults) {
     ASSERT_TRUE(Press("HUD/PauseButton"));
     EXPECT_TRUE(At("HUD/PausePanel")->activeInHierarchy());
     Seconds(5);
-    EXPECT_EQ(engine::Time::timeScale, 0);
+    EXPECT_EQ(engine::Time::timeScale(), 0);
     EXPECT_EQ(At("HUD/Clock")->GetComponent<engine::Text>()->text, clock);
 
     ASSERT_TRUE(Press("HUD/PausePanel/GiveUp"));
     EXPECT_EQ(progress::Prefs::GetInt("DidUserWin", -1), 0);
     EXPECT_FALSE(At("HUD/PausePanel")->activeInHierarchy()) << "the panel goes with the pause";
     Seconds(2.8f);
-    EXPECT_EQ(engine::Time::timeScale, 1);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 4);
     Seconds(0.4f);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 7) << "3 s after the give-up";
@@ -108,7 +104,7 @@ TEST_F(MissionHudTest, ZoomSliderFollowsTheScopeAndCoversTheCarriedGunsSteps) {
 TEST_F(MissionHudTest, TheFirstScenesAdControllerIsKeptAndALaterOneRemoved) {
     Load(0);
     Frames(1);
-    Ref<_AdManager> first(_AdManager::instance.get());
+    Ref<_AdManager> first(_AdManager::instance().get());
     ASSERT_TRUE(first);
     Load(3);  // the menu brings its own
     Frames(1);
@@ -116,7 +112,7 @@ TEST_F(MissionHudTest, TheFirstScenesAdControllerIsKeptAndALaterOneRemoved) {
     Frames(1);
     EXPECT_TRUE(first);
     EXPECT_EQ(engine::FindObjectsOfType<_AdManager>().size(), 1u);
-    EXPECT_EQ(_AdManager::instance.get(), first.get());
+    EXPECT_EQ(_AdManager::instance().get(), first.get());
 }
 
 }  // namespace

@@ -256,7 +256,7 @@ TEST_F(MissionSceneTest, AFreshInstallStartsMissionOneWithOneDeer) {
         SetUp();  // a fresh install for each world
         Load(world.buildIndex);
         // Held (time scale 0), the clock shows its starting time.
-        engine::Time::timeScale = 0;
+        engine::Time::SetTimeScale(0);
         Frames(3);
         const std::vector<std::pair<const char*, const char*>> labels = {
             {"HUD/Targets", "0/2"}, {"HUD/Clock", "03:20"}, {"HUD/Mission", "1"},
@@ -281,7 +281,7 @@ TEST_F(MissionSceneTest, AFreshInstallStartsMissionOneWithOneDeer) {
         EXPECT_TRUE(inFootprint);
 
         // Running, the clock counts down and the second deer follows within five seconds.
-        engine::Time::timeScale = 1;
+        engine::Time::SetTimeScale(1);
         Frames(30);
         EXPECT_EQ(Label("HUD/Clock")->text, "03:19");
         Seconds(5);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/link_opener.h"
 #include "platform/engine/ui.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
 
@@ -22,11 +24,11 @@ namespace {
 
 class ResultsSceneTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
         std::vector<SceneEntry> list;
         for (int i = 0; i < 7; ++i) {
             static const char* names[] = {"IntroCinematic", "Splash",   "RateCheck", "MainMenu",
@@ -35,10 +37,6 @@ protected:
         }
         list.push_back({scenes::kResultsIndex, scenes::kResultsName, scenes::BuildResultsScene});
         SceneManager::SetBuildList(list);
-    }
-    void TearDown() override {
-        Engine::Reset();
-        SceneManager::SetBuildList({});
     }
     static void Run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) Engine::Step(1.0f / 60);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
 #include "platform/sniper_kit/bullet.h"
@@ -30,23 +32,14 @@ inline constexpr float kFrame = 1.0f / 60;
 
 class SceneTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
+    // A world of its own (an empty store, as on a fresh install), a quiet log and the game's
+    // build list.
     void SetUp() override {
-        engine::Engine::Reset();
+        world_.emplace();
         engine::Log::SetEcho(false);
-        engine::Log::Clear();
-        engine::Audio::Clear();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-        MissionData::instance.reset();
-        MissionManager::instance.reset();
-        SoundManager::_instance.reset();
-        sniper::SpawnPoint::onSpawned = nullptr;
         scenes::Install();
-    }
-    void TearDown() override {
-        engine::Engine::Reset();
-        engine::Time::timeScale = 1;
-        engine::SceneManager::SetBuildList({});
-        sniper::SpawnPoint::onSpawned = nullptr;
     }
 
     // Switches to the scene at once; its creation steps have run, its first frame is next.

@@ -51,10 +51,10 @@ TEST_F(SlowMotionViewTest, TheRingIsFullWhenAChargeIsSpentAndEmptyWhenTheSlowDow
     Seconds(10);
     EXPECT_NEAR(Ring(), 0.5f, 0.01f) << "half way";
     // A pause holds the ring as it holds the deer's slow-down.
-    engine::Time::timeScale = 0;
+    engine::Time::SetTimeScale(0);
     Seconds(5);
     EXPECT_NEAR(Ring(), 0.5f, 0.01f);
-    engine::Time::timeScale = 1;
+    engine::Time::SetTimeScale(1);
 
     Seconds(10 - 2 * kFrame);
     EXPECT_GT(Ring(), 0);

@@ -24,7 +24,7 @@ protected:
         Load(scenes::kSplashIndex);
     }
     static void RunTo(double realSeconds) {
-        while (engine::Time::realtimeSinceStartup < realSeconds - 1e-6)
+        while (engine::Time::realtimeSinceStartup() < realSeconds - 1e-6)
             engine::Engine::Step(kFrame);
     }
     static engine::Rect RectOf(const char* path) {
@@ -113,7 +113,7 @@ TEST_F(SplashSceneTest, TheTouchShowsTheTitleOverTheSplash) {
     RunTo(6.7 + 3.4);
     EXPECT_NEAR(title->rect.x, 240, 0.01f);
     EXPECT_NEAR(title->rect.width, 800, 0.01f);
-    EXPECT_EQ(engine::Time::timeScale, 1);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
 }
 
 // The title's slow-down holds the prompt's blink at a tenth of its speed; after it the blink is
@@ -130,10 +130,10 @@ TEST_F(SplashSceneTest, TheTitlesSlowDownSlowsTheBlinkTenfold) {
     EXPECT_NEAR(perFrame(), full, 1e-4f) << "before the touch";
     ASSERT_TRUE(Touch());
     RunTo(10.2);  // the title started at 8.0: its slow-down runs from 9.2 to 11.2 s
-    EXPECT_EQ(engine::Time::timeScale, LogoAniamtion::kSlowTimeScale);
+    EXPECT_EQ(engine::Time::timeScale(), LogoAniamtion::kSlowTimeScale);
     EXPECT_NEAR(perFrame(), full / 10, 1e-5f) << "during the slow-down";
     RunTo(11.7);
-    EXPECT_EQ(engine::Time::timeScale, 1);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
     EXPECT_NEAR(perFrame(), full, 1e-4f) << "after it";
 }
 
@@ -168,7 +168,7 @@ TEST_F(SplashSceneTest, TheLoadPanelLeadsToTheRatingCheck) {
         << "the bar holds the switch back";
     RunTo(7 + 9.9 + 10.3);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 2);
-    EXPECT_EQ(engine::Time::timeScale, 1);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
 }
 
 TEST_F(SplashSceneTest, WithoutATouchTheSplashWaits) {

@@ -119,7 +119,7 @@ public:
             TogglePause();
         } else if (roll < press + 0.113) {
             constexpr float kScales[] = {0, 0.2f, 0.5f, 1, 1, 1, 2};
-            engine::Time::timeScale = kScales[static_cast<int>(random_.Uniform() * 7)];
+            engine::Time::SetTimeScale(kScales[static_cast<int>(random_.Uniform() * 7)]);
         }
     }
 
@@ -246,7 +246,7 @@ TEST(Soak, RandomInputAcrossAllScenesKeepsTheStoreSoundAndTheMenuFromGrowing) {
         }
 
         // The moments no person would choose.
-        const MissionManager* mission = MissionManager::instance.get();
+        const MissionManager* mission = MissionManager::instance().get();
         const bool odd = engine::SceneManager::LoadPending() || (mission && mission->isGameOver);
         if (odd && player.Chance(0.3)) {
             player.ActAtAnOddMoment();
@@ -275,7 +275,6 @@ TEST(Soak, RandomInputAcrossAllScenesKeepsTheStoreSoundAndTheMenuFromGrowing) {
               << " menu visits, " << missionsPlayed << " missions, " << scenesSeen << " scenes, "
               << restarts << " restarts, " << Prefs::GetInt(keys::kDeerTotalCoin, 0)
               << " coins left\n";
-    app_test::ClearGame();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/ad_services/test_network.h"
+#include "platform/engine/world.h"
 
 namespace ads {
 
@@ -54,10 +55,7 @@ struct Installed {
     bool watched = false;
 };
 
-Installed& State() {
-    static Installed installed;
-    return installed;
-}
+Installed& State() { return engine::World::Current().Get<Installed>(); }
 
 }  // namespace
 

@@ -132,7 +132,7 @@ public:
     virtual void Tick(double realSeconds) = 0;
 };
 
-// The process-wide networks the game uses. Until something else is installed they are test
+// The networks the game uses, one pair per world. Until something else is installed they are test
 // networks with default scripts, which initialise and fill every request.
 class Services {
 public:

@@ -310,7 +310,7 @@ void Animation::Awake() {
 }
 
 void Animation::Update() {
-    const float dt = Time::deltaTime;
+    const float dt = Time::deltaTime();
     std::vector<std::function<void()>> due;
     bool currentEnded = false;
     for (auto& up : clips_) {

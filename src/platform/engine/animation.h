@@ -4,7 +4,7 @@
 // Each clip keeps its state on the player: time, speed, weight. Play switches to a clip at once,
 // CrossFade blends to it over a fade length, and the queued forms start a clip when the current
 // one ends (a looping clip ends a cycle at its length). Clips advance in the player's per-frame
-// step by Time::deltaTime x speed, so they follow the time scale. Events attached to a clip run
+// step by Time::deltaTime() x speed, so they follow the time scale. Events attached to a clip run
 // when its time passes them, after the frame's clip changes are done.
 #include <deque>
 #include <functional>
@@ -66,7 +66,7 @@ public:
     static constexpr std::size_t kHistoryLimit = 1000;
 
     void Awake() override;
-    // Advances clip times by Time::deltaTime * speed; runs events; ends non-looping clips; starts
+    // Advances clip times by Time::deltaTime() * speed; runs events; ends non-looping clips; starts
     // queued ones.
     void Update() override;
 

@@ -5,6 +5,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
+#include "platform/engine/world.h"
 
 namespace engine {
 namespace {
@@ -25,10 +26,7 @@ void Trim(AudioState& s) {
     }
 }
 
-AudioState& State() {
-    static AudioState state;
-    return state;
-}
+AudioState& State() { return World::Current().Get<AudioState>(); }
 
 float Clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
@@ -47,7 +45,7 @@ ClipRef MakeClip(std::string name, float length) {
 float AudioSource::Rate() const { return std::isfinite(pitch) ? std::fabs(pitch) : 0.0f; }
 
 float AudioSource::Position() const {
-    return startPosition_ + static_cast<float>(Time::realtimeSinceStartup - since_) * Rate();
+    return startPosition_ + static_cast<float>(Time::realtimeSinceStartup() - since_) * Rate();
 }
 
 bool AudioSource::Audible(const char* what, const ClipRef& c) {
@@ -68,16 +66,16 @@ void AudioSource::Play() {
     playing_ = true;
     paused_ = false;
     startPosition_ = 0;
-    since_ = Time::realtimeSinceStartup;
-    Audio::Record({clip->name, gameObject().Path(), mixedVolume(), mute, false, Time::frameCount,
+    since_ = Time::realtimeSinceStartup();
+    Audio::Record({clip->name, gameObject().Path(), mixedVolume(), mute, false, Time::frameCount(),
                    loop, pitch, this});
 }
 
 void AudioSource::PlayOneShot(ClipRef oneShot, float volumeScale) {
     if (!Audible("play sound", oneShot)) return;
     float v = Clamp01(mixedVolume() * Clamp01(volumeScale));
-    Audio::Record(
-        {oneShot->name, gameObject().Path(), v, mute, true, Time::frameCount, false, pitch, this});
+    Audio::Record({oneShot->name, gameObject().Path(), v, mute, true, Time::frameCount(), false,
+                   pitch, this});
 }
 
 float AudioSource::mixedVolume() const {
@@ -100,7 +98,7 @@ void AudioSource::Pause() {
 void AudioSource::UnPause() {
     if (!playing_ || !paused_) return;
     paused_ = false;
-    since_ = Time::realtimeSinceStartup;
+    since_ = Time::realtimeSinceStartup();
 }
 
 bool AudioSource::isPlaying() const {

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/engine/world.h"
+
 namespace engine {
 
-Camera::Camera() { all_.push_back(this); }
+std::vector<Camera*>& Camera::all_() {
+    return World::Current().Get<detail::Registry<Camera>>().all;
+}
 
-Camera::~Camera() { std::erase(all_, this); }
+Camera::Camera() { all_().push_back(this); }
+
+Camera::~Camera() { std::erase(all_(), this); }
 
 bool Camera::shown() const {
     return alive() && enabled && gameObject().activeInHierarchy() && !gameObject().destroying();
@@ -14,7 +20,7 @@ bool Camera::shown() const {
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
-    for (Camera* c : all_)
+    for (Camera* c : all_())
         if (c->shown()) out.push_back(c);
     return out;
 }
@@ -22,7 +28,7 @@ std::vector<Camera*> Camera::allCameras() {
 Camera* Camera::main() {
     // Walks the registry without building a list: the front end asks every frame.
     Camera* best = nullptr;
-    for (Camera* c : all_) {
+    for (Camera* c : all_()) {
         if (!c->shown()) continue;
         if (c->CompareTag("MainCamera")) return c;
         if (!best || c->depth > best->depth) best = c;

@@ -31,7 +31,7 @@ public:
 
 private:
     // Every camera alive, in creation order, so lookups need not scan all components.
-    static inline std::vector<Camera*> all_;
+    static std::vector<Camera*>& all_();  // the current world's
 };
 
 }  // namespace engine

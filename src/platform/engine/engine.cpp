@@ -11,11 +11,6 @@ namespace engine {
 
 namespace detail {
 
-World& W() {
-    static World world;
-    return world;
-}
-
 const std::vector<Component*>& AllComponents() { return W().components; }
 
 bool Findable(const Component* c) {
@@ -24,8 +19,8 @@ bool Findable(const Component* c) {
 
 }  // namespace detail
 
+using detail::EngineState;
 using detail::W;
-using detail::World;
 
 // Lets the engine's free functions reach GameObject and Component internals.
 class EngineAccess {
@@ -37,7 +32,7 @@ public:
 
     // Runs the destruction callbacks of every object in `list`, then frees them.
     static void DestroyObjects(const std::vector<GameObject*>& list) {
-        World& w = W();
+        EngineState& w = W();
         std::vector<Ref<GameObject>> refs(list.begin(), list.end());
         for (auto& r : refs)
             if (r) r->destroying_ = true;
@@ -76,7 +71,7 @@ public:
     }
 
     static void Unregister(Component* c) {
-        World& w = W();
+        EngineState& w = W();
         if (c->updateSlot_ < w.components.size() && w.components[c->updateSlot_] == c)
             w.components[c->updateSlot_] = nullptr;
         c->Kill();
@@ -92,7 +87,7 @@ public:
     }
 
     static void Compact() {
-        World& w = W();
+        EngineState& w = W();
         if (!w.needsCompaction) return;
         std::erase(w.objects, nullptr);
         for (std::size_t i = 0; i < w.objects.size(); ++i) w.objects[i]->slot_ = i;
@@ -102,7 +97,7 @@ public:
     }
 
     static void RunStarts() {
-        World& w = W();
+        EngineState& w = W();
         auto list = std::move(w.unstarted);
         w.unstarted.clear();
         std::vector<Ref<Component>> keep;
@@ -123,7 +118,7 @@ public:
     }
 
     static void RunUpdates() {
-        World& w = W();
+        EngineState& w = W();
         // Components and their objects lie all over the heap. Asking for them a few components
         // ahead lets those memory fetches overlap instead of stalling each step in turn.
         constexpr std::size_t kAhead = 8;
@@ -186,10 +181,10 @@ void detail::AwakeComponent(Component* c) { EngineAccess::Awake(c); }
 namespace {
 
 void ResumeRoutines() {
-    World& w = W();
-    const double now = Time::time;
-    const double real = Time::realtimeSinceStartup;
-    const auto frame = Time::frameCount;
+    EngineState& w = W();
+    const double now = Time::time();
+    const double real = Time::realtimeSinceStartup();
+    const auto frame = Time::frameCount();
     constexpr double kEps = 1e-5;  // float frame steps add up with rounding
 
     auto drain = [frame](detail::MinHeap<detail::TimedWait>& heap, double clock) {
@@ -228,13 +223,13 @@ void ResumeRoutines() {
 }
 
 void RunDelayedCalls() {
-    World& w = W();
+    EngineState& w = W();
     std::vector<detail::TimedCall> notYet;
-    while (!w.delayedCalls.empty() && w.delayedCalls.top().due <= Time::time + 1e-5) {
+    while (!w.delayedCalls.empty() && w.delayedCalls.top().due <= Time::time() + 1e-5) {
         detail::TimedCall entry = w.delayedCalls.top();
         w.delayedCalls.pop();
         if (entry.call->cancelled) continue;
-        if (entry.frame >= Time::frameCount) {
+        if (entry.frame >= Time::frameCount()) {
             notYet.push_back(std::move(entry));
             continue;
         }
@@ -244,7 +239,7 @@ void RunDelayedCalls() {
     }
     for (auto& e : notYet) w.delayedCalls.push(std::move(e));
 
-    while (!w.delayedDestroys.empty() && w.delayedDestroys.top().due <= Time::time + 1e-5) {
+    while (!w.delayedDestroys.empty() && w.delayedDestroys.top().due <= Time::time() + 1e-5) {
         auto entry = w.delayedDestroys.top();
         w.delayedDestroys.pop();
         if (entry.object) {
@@ -255,7 +250,7 @@ void RunDelayedCalls() {
 }
 
 void RunDestroys() {
-    World& w = W();
+    EngineState& w = W();
     // Destruction callbacks may ask for more destruction; keep going until none is left.
     while (!w.destroyObjects.empty() || !w.destroyComponents.empty()) {
         auto comps = std::move(w.destroyComponents);
@@ -274,7 +269,7 @@ void RunDestroys() {
 }
 
 void SwitchScene(int index) {
-    World& w = W();
+    EngineState& w = W();
     const SceneEntry* entry = nullptr;
     for (auto& e : w.buildList)
         if (e.buildIndex == index) entry = &e;
@@ -309,7 +304,7 @@ void SwitchScene(int index) {
 }
 
 void RunSceneLoads() {
-    World& w = W();
+    EngineState& w = W();
     if (w.pendingLoad) {
         int index = *w.pendingLoad;
         w.pendingLoad.reset();
@@ -338,15 +333,17 @@ void RunSceneLoads() {
 }  // namespace
 
 void Engine::Step(float realDt) {
-    World& w = W();
+    World& world = World::Current();
+    EngineState& w = world.engine();
+    detail::Clock& clock = world.clock_;
     if (realDt < 0) realDt = 0;
     // 0. Time: the scale in force for this whole frame.
-    float scale = Time::timeScale < 0 || !w.timeHolders.empty() ? 0 : Time::timeScale;
-    Time::unscaledDeltaTime = realDt;
-    Time::deltaTime = realDt * scale;
-    Time::time += Time::deltaTime;
-    Time::realtimeSinceStartup += realDt;
-    ++Time::frameCount;
+    float scale = clock.timeScale < 0 || !w.timeHolders.empty() ? 0 : clock.timeScale;
+    clock.unscaledDeltaTime = realDt;
+    clock.deltaTime = realDt * scale;
+    clock.time += clock.deltaTime;
+    clock.realtimeSinceStartup += realDt;
+    ++clock.frameCount;
 
     // 1. Input and UI events.
     auto input = std::move(w.input);
@@ -358,7 +355,7 @@ void Engine::Step(float realDt) {
     EngineAccess::RunStarts();
 
     // 3. Physics.
-    if (w.physics) w.physics(Time::deltaTime);
+    if (w.physics) w.physics(Time::deltaTime());
 
     // 4. Per-frame steps.
     EngineAccess::RunUpdates();
@@ -377,15 +374,21 @@ void Engine::Step(float realDt) {
     if (auto hook = w.frameEnd) hook();
 }
 
-void Engine::Reset() {
-    World& w = W();
+void detail::DestroyEveryObject() {
+    EngineState& w = W();
     std::vector<GameObject*> all;
     for (auto& o : w.objects)
         if (o) all.push_back(o.get());
     EngineAccess::DestroyObjects(all);
     RunDestroys();
     EngineAccess::Compact();
+    // Objects made by destruction steps go without steps of their own.
     w.objects.clear();
+}
+
+void Engine::Reset() {
+    detail::DestroyEveryObject();
+    EngineState& w = W();
     w.components.clear();
     w.pendingAwake.clear();
     w.unstarted.clear();
@@ -403,11 +406,8 @@ void Engine::Reset() {
     w.activeHandle = w.nextHandle++;
     w.buildDepth = 0;
     w.timeHolders.clear();
-    Time::deltaTime = Time::unscaledDeltaTime = 0;
-    Time::timeScale = 1;
-    Time::time = Time::realtimeSinceStartup = 0;
-    Time::frameCount = 0;
-    Random::InitState(12345u);
+    World::Current().clock_ = {};
+    Random::InitState(detail::RandomState::kDefaultSeed);
     Audio::Clear();
     Audio::SetMix(1, 1);
     Application::CancelQuit();
@@ -440,7 +440,7 @@ void Engine::AddFrameService(std::string name, std::function<void(float)> servic
 }
 
 void Engine::FlushAwake() {
-    World& w = W();
+    EngineState& w = W();
     if (w.buildDepth > 0) return;  // the scene or template build flushes when it is complete
     while (!w.pendingAwake.empty()) {
         auto list = std::move(w.pendingAwake);
@@ -491,12 +491,12 @@ std::size_t Engine::ComponentCount() {
 }
 
 std::size_t Engine::PendingRoutineWaits() {
-    World& w = W();
+    EngineState& w = W();
     return w.scaledWaits.size() + w.realWaits.size() + w.frameWaits.size();
 }
 
 std::size_t Engine::LiveRoutineWaits() {
-    const World& w = W();
+    const EngineState& w = W();
     const auto live = [](const std::weak_ptr<detail::RoutineSlot>& slot, std::uint64_t waitId) {
         const auto s = slot.lock();
         return s && !s->cancelled && s->waitId == waitId;
@@ -512,9 +512,9 @@ std::size_t Engine::LiveRoutineWaits() {
 
 void Destroy(GameObject* object, float delaySeconds) {
     if (!object || !object->alive()) return;
-    World& w = W();
+    EngineState& w = W();
     if (delaySeconds > 0)
-        w.delayedDestroys.push({Time::time + delaySeconds, ++w.seq, Ref<GameObject>(object)});
+        w.delayedDestroys.push({Time::time() + delaySeconds, ++w.seq, Ref<GameObject>(object)});
     else {
         EngineAccess::MarkQueued(object);
         w.destroyObjects.emplace_back(object);
@@ -537,7 +537,7 @@ GameObject* Instantiate(const Template& t, Vec3 position, Quat rotation, GameObj
         Log::Error("instantiate: template \"" + t.name + "\" is empty");
         return nullptr;
     }
-    World& w = W();
+    EngineState& w = W();
     ++w.buildDepth;
     GameObject* root = t.build();
     --w.buildDepth;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/world.h"
 
 namespace engine::detail {
 
@@ -54,7 +55,8 @@ struct TimedDestroy {
 template <class T>
 using MinHeap = std::priority_queue<T, std::vector<T>, std::greater<T>>;
 
-struct World {
+// The engine's share of a world.
+struct EngineState {
     // Objects in creation order; destroyed ones leave a null until the end of the frame.
     std::vector<std::unique_ptr<GameObject>> objects;
     // Components in creation order, for the per-frame step; null once destroyed.
@@ -89,7 +91,11 @@ struct World {
     std::vector<std::shared_ptr<AsyncOperation>> asyncLoads;
 };
 
-World& W();
+// The engine state of the current world.
+inline EngineState& W() { return World::Current().engine(); }
+
+// Destroys every object of the current world, kept ones too (their destruction steps run).
+void DestroyEveryObject();
 
 // Awaitables register here.
 void WaitScaled(const std::shared_ptr<RoutineSlot>& slot, double seconds);

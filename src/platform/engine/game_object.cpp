@@ -69,7 +69,7 @@ GameObject::GameObject(std::string n, int scene) : name(std::move(n)), scene_(sc
 GameObject::~GameObject() = default;
 
 GameObject* GameObject::Create(std::string name, GameObject* parent) {
-    detail::World& w = detail::W();
+    detail::EngineState& w = detail::W();
     int scene = parent ? parent->scene_ : w.activeHandle;
     auto obj = std::unique_ptr<GameObject>(new GameObject(std::move(name), scene));
     GameObject* raw = obj.get();
@@ -153,7 +153,7 @@ void GameObject::RefreshActive(bool parentActive) {
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
-    detail::World& w = detail::W();
+    detail::EngineState& w = detail::W();
     c->object_ = this;
     c->updateSlot_ = w.components.size();
     w.components.push_back(c.get());
@@ -198,13 +198,13 @@ void Component::DropRoutine(detail::RoutineSlot* slot) {
 }
 
 void Component::Invoke(std::string name, std::function<void()> fn, float seconds) {
-    detail::World& w = detail::W();
+    detail::EngineState& w = detail::W();
     auto call = std::make_shared<detail::DelayedCall>();
     call->name = std::move(name);
     call->fn = std::move(fn);
     call->owner = this;
     invokes_.push_back(call);
-    w.delayedCalls.push({Time::time + seconds, ++w.seq, Time::frameCount, std::move(call)});
+    w.delayedCalls.push({Time::time() + seconds, ++w.seq, Time::frameCount(), std::move(call)});
 }
 
 void Component::CancelInvoke() {

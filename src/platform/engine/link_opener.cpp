@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 
 extern char** environ;
 
@@ -22,10 +23,7 @@ struct OpenerState {
     std::vector<pid_t> children;  // xdg-open processes not yet reaped
 };
 
-OpenerState& State() {
-    static OpenerState state;
-    return state;
-}
+OpenerState& State() { return World::Current().Get<OpenerState>(); }
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
 

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "platform/engine/world.h"
+
 namespace engine {
 namespace {
 
@@ -17,10 +19,7 @@ struct LogState {
     std::ofstream file;
 };
 
-LogState& State() {
-    static LogState state;
-    return state;
-}
+LogState& State() { return World::Current().Get<LogState>(); }
 
 void Trim(LogState& s) {
     while (s.lines.size() > s.kept) {

@@ -1,9 +1,10 @@
 #pragma once
-// The engine's log streams: the debug log and the error log the game's components write, and the
-// info and warning lines of the platform around them (what the program is doing, what it works
-// around). The most recent lines are kept in memory (tests and scenarios read them) as a ring of
-// a set size, so a long session does not grow without end; lines at or above the echo level are
-// echoed to stderr when echo is on, and every line is appended to a log file when one is set.
+// The engine's log streams, one set per world: the debug log and the error log the game's
+// components write, and the info and warning lines of the platform around them (what the program
+// is doing, what it works around). The most recent lines are kept in memory (tests and scenarios
+// read them) as a ring of a set size, so a long session does not grow without end; lines at or
+// above the echo level are echoed to stderr when echo is on, and every line is appended to a log
+// file when one is set.
 //
 // Every line is stored and written with its control characters escaped (see Printable), so text
 // from outside the game (a downloaded document, a file name, a link) can neither forge a line nor

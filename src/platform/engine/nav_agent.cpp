@@ -97,7 +97,7 @@ void NavMeshAgent::Update() {
         }
         return;
     }
-    float dt = Time::deltaTime;
+    float dt = Time::deltaTime();
     if (speed == 0 || dt <= 0) return;
 
     Vec3 dir = to / dist;

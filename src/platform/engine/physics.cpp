@@ -92,11 +92,8 @@ struct PhysicsState {
     std::vector<std::uint32_t> grouped;
 };
 
-// Never destroyed: colliders still alive at program exit unregister from it.
-PhysicsState& S() {
-    static PhysicsState* state = new PhysicsState;
-    return *state;
-}
+// The current world's; it outlives the world's colliders, which unregister from it.
+PhysicsState& S() { return World::Current().Get<PhysicsState>(); }
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -543,8 +540,7 @@ struct PhysicsAccess {
     // The Rigidbody `c` moves with: the first body (in creation order) on its object or the
     // nearest parent that has one. Kept on the collider until a body is made or destroyed or a
     // parent changes.
-    static const Rigidbody* BodyOf(Collider* c) {
-        PhysicsState& s = S();
+    static const Rigidbody* BodyOf(PhysicsState& s, Collider* c) {
         const GameObject* object = &c->gameObject();
         if (c->bodyGeneration_ == s.bodyGeneration && c->chainLength_ <= Collider::kChainCached) {
             const GameObject* p = object->parent();
@@ -613,8 +609,8 @@ struct PhysicsAccess {
                 }
                 continue;
             }
-            out.push_back(
-                {c, &c->gameObject(), BodyOf(c), c->id_, c->isTrigger, shape, ShapeBounds(shape)});
+            out.push_back({c, &c->gameObject(), BodyOf(s, c), c->id_, c->isTrigger, shape,
+                           ShapeBounds(shape)});
         }
         // In id order, like the registry.
     }

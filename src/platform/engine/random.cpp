@@ -1,15 +1,20 @@
 #include "platform/engine/random.h"
 
+#include "platform/engine/world.h"
+
 namespace engine {
 
 void Random::InitState(std::uint32_t seed) {
-    seed_ = seed;
-    gen_.seed(seed);
+    detail::RandomState& state = World::Current().random_;
+    state.seed = seed;
+    state.generator.seed(seed);
 }
 
-std::uint32_t Random::seed() { return seed_; }
+std::uint32_t Random::seed() { return World::Current().random_.seed; }
 
-std::uint32_t Random::Next() { return static_cast<std::uint32_t>(gen_()); }
+std::uint32_t Random::Next() {
+    return static_cast<std::uint32_t>(World::Current().random_.generator());
+}
 
 int Random::Range(int min, int max) {
     if (max <= min) return min;

@@ -1,8 +1,8 @@
 #pragma once
-// The one seedable random generator of the game. Its own distributions (not the standard
-// library's) keep a seed's sequence the same on every platform and compiler.
+// The seedable random generator of the current world (each world starts on seed 12345). Its own
+// distributions (not the standard library's) keep a seed's sequence the same on every platform
+// and compiler.
 #include <cstdint>
-#include <random>
 
 namespace engine {
 
@@ -19,8 +19,6 @@ public:
 
 private:
     static std::uint32_t Next();
-    static inline std::mt19937 gen_{12345u};
-    static inline std::uint32_t seed_ = 12345u;
 };
 
 }  // namespace engine

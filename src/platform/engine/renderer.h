@@ -64,10 +64,10 @@ public:
     // Every shown renderer in creation order, so a front end need not scan all components.
     static std::vector<MeshRenderer*> activeRenderers();
     // Every renderer alive, shown or not (cheap: the registry itself).
-    static const std::vector<MeshRenderer*>& all() { return all_; }
+    static const std::vector<MeshRenderer*>& all() { return all_(); }
 
 private:
-    static inline std::vector<MeshRenderer*> all_;
+    static std::vector<MeshRenderer*>& all_();  // the current world's
 };
 
 // The values of a SceneLook, as a plain value a front end can copy once a frame.
@@ -134,7 +134,7 @@ public:
 
 private:
     // Every look alive, in creation order, so the per-frame lookup need not scan all components.
-    static inline std::vector<SceneLook*> all_;
+    static std::vector<SceneLook*>& all_();  // the current world's
 };
 
 }  // namespace engine

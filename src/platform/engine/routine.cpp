@@ -35,18 +35,18 @@ void RoutineSlot::Cancel() {
 RoutineSlot::~RoutineSlot() = default;
 
 void WaitScaled(const std::shared_ptr<RoutineSlot>& slot, double seconds) {
-    World& w = W();
-    w.scaledWaits.push({Time::time + seconds, ++w.seq, Time::frameCount, slot, ++slot->waitId});
+    EngineState& w = W();
+    w.scaledWaits.push({Time::time() + seconds, ++w.seq, Time::frameCount(), slot, ++slot->waitId});
 }
 
 void WaitReal(const std::shared_ptr<RoutineSlot>& slot, double seconds) {
-    World& w = W();
-    w.realWaits.push(
-        {Time::realtimeSinceStartup + seconds, ++w.seq, Time::frameCount, slot, ++slot->waitId});
+    EngineState& w = W();
+    w.realWaits.push({Time::realtimeSinceStartup() + seconds, ++w.seq, Time::frameCount(), slot,
+                      ++slot->waitId});
 }
 
 void WaitFrame(const std::shared_ptr<RoutineSlot>& slot, std::function<bool()> condition) {
-    W().frameWaits.push_back({Time::frameCount, slot, ++slot->waitId, std::move(condition)});
+    W().frameWaits.push_back({Time::frameCount(), slot, ++slot->waitId, std::move(condition)});
 }
 
 }  // namespace detail

@@ -1,7 +1,20 @@
 #include "platform/engine/screen.h"
 
-namespace engine {
+#include "platform/engine/world.h"
 
-int Screen::sleepTimeout = Screen::SystemSetting;
+namespace engine {
+namespace {
+
+struct ScreenWorld {
+    int sleepTimeout = Screen::SystemSetting;
+};
+
+}  // namespace
+
+int Screen::sleepTimeout() { return World::Current().Get<ScreenWorld>().sleepTimeout; }
+
+void Screen::SetSleepTimeout(int timeout) {
+    World::Current().Get<ScreenWorld>().sleepTimeout = timeout;
+}
 
 }  // namespace engine

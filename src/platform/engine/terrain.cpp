@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 
 namespace engine {
 namespace {
@@ -17,9 +18,13 @@ float Within(float v, float extent) {
 
 }  // namespace
 
-Terrain::Terrain() { all_.push_back(this); }
+std::vector<Terrain*>& Terrain::all_() {
+    return World::Current().Get<detail::Registry<Terrain>>().all;
+}
 
-Terrain::~Terrain() { std::erase(all_, this); }
+Terrain::Terrain() { all_().push_back(this); }
+
+Terrain::~Terrain() { std::erase(all_(), this); }
 
 Vec3 Terrain::position() const { return transform().position(); }
 
@@ -43,7 +48,7 @@ float Terrain::SampleHeight(Vec3 worldPos) const {
 
 std::vector<Terrain*> Terrain::activeTerrains() {
     std::vector<Terrain*> out;
-    for (Terrain* t : all_)
+    for (Terrain* t : all_())
         if (t->shown()) out.push_back(t);
     return out;
 }

@@ -35,7 +35,7 @@ public:
 private:
     mutable bool reportedBadHeight_ = false;
     // Every terrain alive, in creation order, so lookups need not scan all components.
-    static inline std::vector<Terrain*> all_;
+    static std::vector<Terrain*>& all_();  // the current world's
 };
 
 }  // namespace engine

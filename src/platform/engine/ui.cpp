@@ -13,9 +13,13 @@ bool Rect::Contains(float px, float py) const {
     return px >= x && px < x + width && py >= y && py < y + height;
 }
 
-Widget::Widget() { all_.push_back(this); }
+std::vector<Widget*>& Widget::all_() {
+    return World::Current().Get<detail::Registry<Widget>>().all;
+}
 
-Widget::~Widget() { std::erase(all_, this); }
+Widget::Widget() { all_().push_back(this); }
+
+Widget::~Widget() { std::erase(all_(), this); }
 
 bool Widget::shown() const {
     return alive() && enabled && gameObject().activeInHierarchy() && !gameObject().destroying();

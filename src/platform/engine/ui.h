@@ -53,10 +53,10 @@ public:
 
     // Every widget alive, shown or not, in creation order (the registry itself), so screen
     // queries need not scan every component.
-    static const std::vector<Widget*>& all() { return all_; }
+    static const std::vector<Widget*>& all() { return all_(); }
 
 private:
-    static inline std::vector<Widget*> all_;
+    static std::vector<Widget*>& all_();  // the current world's
 };
 
 class Text : public Widget {

@@ -14,16 +14,24 @@
 #include <utility>
 
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 
 namespace engine {
 
-// Owns the curl multi handle and keeps every pending request alive until it finishes, so a
-// caller that drops its shared_ptr does not leak the transfer or cut it short.
+// Owns the curl multi handle of a world and keeps every pending request alive until it finishes,
+// so a caller that drops its shared_ptr does not leak the transfer or cut it short.
 class WebRegistry {
+    struct Slot {
+        std::unique_ptr<WebRegistry> registry{new WebRegistry};
+    };
+
 public:
-    static WebRegistry& Get() {
-        static WebRegistry registry;
-        return registry;
+    // The current world's, made with its first request.
+    static WebRegistry& Get() { return *World::Current().Get<Slot>().registry; }
+    // The current world's when it has made a request, else nullptr.
+    static WebRegistry* Find() {
+        const Slot* slot = World::Current().Find<Slot>();
+        return slot ? slot->registry.get() : nullptr;
     }
 
     bool ready() const { return multi_ != nullptr; }
@@ -100,8 +108,7 @@ public:
     }
 
     ~WebRegistry() {
-        // Program exit with transfers still running: free them quietly (the log may already
-        // be gone at this point).
+        // The world ends with transfers still running: free them quietly.
         for (auto& [easy, request] : pending_) {
             curl_multi_remove_handle(multi_, easy);
             curl_easy_cleanup(easy);
@@ -109,13 +116,14 @@ public:
         }
         pending_.clear();
         if (multi_ != nullptr) curl_multi_cleanup(multi_);
-        if (globalReady_) curl_global_cleanup();
     }
 
 private:
     WebRegistry() {
-        globalReady_ = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-        if (globalReady_) multi_ = curl_multi_init();
+        // curl's global set-up belongs to the library, not to a world: done once and kept for
+        // the rest of the process.
+        static const bool globalReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        if (globalReady) multi_ = curl_multi_init();
     }
 
     static std::string Seconds(double seconds) {
@@ -167,7 +175,6 @@ private:
     }
 
     CURLM* multi_ = nullptr;
-    bool globalReady_ = false;
     std::map<CURL*, std::shared_ptr<WebRequest>> pending_;
 };
 
@@ -274,9 +281,14 @@ void WebRequest::Finish(std::string error) {
     }
 }
 
-void WebRequest::PollAll() { WebRegistry::Get().Poll(); }
+void WebRequest::PollAll() {
+    if (WebRegistry* registry = WebRegistry::Find()) registry->Poll();
+}
 
-std::size_t WebRequest::Pending() { return WebRegistry::Get().Pending(); }
+std::size_t WebRequest::Pending() {
+    const WebRegistry* registry = WebRegistry::Find();
+    return registry ? registry->Pending() : 0;
+}
 
 void WebRequest::FinishPending() { WebRegistry::Get().FinishAll(); }
 

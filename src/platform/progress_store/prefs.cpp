@@ -1,14 +1,17 @@
 #include "platform/progress_store/prefs.h"
 
+#include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 
 namespace progress {
 namespace {
 
-std::unique_ptr<ProgressStore>& Slot() {
-    static std::unique_ptr<ProgressStore> store = std::make_unique<MemoryStore>();
-    return store;
-}
+// The store of a world.
+struct PrefsWorld {
+    std::unique_ptr<ProgressStore> store = std::make_unique<MemoryStore>();
+};
+
+std::unique_ptr<ProgressStore>& Slot() { return engine::World::Current().Get<PrefsWorld>().store; }
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
-// The process-wide store the game's components read and write through, as a static facade.
-// It starts as a MemoryStore; the game installs its SqliteStore at start-up and tests install a
-// fresh MemoryStore. Not thread-safe: the game touches it from its one thread only.
+// The current world's store that the game's components read and write through, as a static
+// facade. Each world starts with an empty MemoryStore; the game installs its SqliteStore at
+// start-up. Not thread-safe: the game touches it from its one thread only.
 #include <algorithm>
 #include <cstdint>
 #include <limits>

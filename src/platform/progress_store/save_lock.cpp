@@ -11,15 +11,20 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/engine/world.h"
+
 namespace progress {
 namespace fs = std::filesystem;
 namespace {
 
-// Lock files this process holds. flock conflicts between two descriptors of one process too,
-// so HeldElsewhere must not mistake this process's own lock for another game's.
-std::set<std::string>& HeldHere() {
-    static std::set<std::string> held;
-    return held;
+// Lock files the current world holds. flock conflicts between two descriptors of one process
+// too, so HeldElsewhere must not mistake this game's own lock for another game's.
+struct HeldLocks {
+    std::shared_ptr<std::set<std::string>> paths = std::make_shared<std::set<std::string>>();
+};
+
+const std::shared_ptr<std::set<std::string>>& HeldHere() {
+    return engine::World::Current().Get<HeldLocks>().paths;
 }
 
 std::string Folder(const std::string& dir) { return dir.empty() ? std::string(".") : dir; }
@@ -62,13 +67,14 @@ SaveLock SaveLock::Acquire(const std::string& dir) {
     }
     lock.fd_ = fd;
     lock.state_ = State::Held;
-    HeldHere().insert(lock.path_);
+    HeldHere()->insert(lock.path_);
+    lock.heldIn_ = HeldHere();
     return lock;
 }
 
 bool SaveLock::HeldElsewhere(const std::string& dir) {
     const std::string path = PathFor(dir);
-    if (HeldHere().contains(path)) return false;
+    if (HeldHere()->contains(path)) return false;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;  // no lock file: no game has ever locked this folder
     int rc = 0;
@@ -85,7 +91,8 @@ SaveLock::SaveLock(SaveLock&& other) noexcept
     : state_(other.state_),
       fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
-      message_(std::move(other.message_)) {
+      message_(std::move(other.message_)),
+      heldIn_(std::move(other.heldIn_)) {
     other.state_ = State::Unavailable;
 }
 
@@ -96,13 +103,14 @@ SaveLock& SaveLock::operator=(SaveLock&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
         message_ = std::move(other.message_);
+        heldIn_ = std::move(other.heldIn_);
     }
     return *this;
 }
 
 void SaveLock::Release() {
     if (fd_ >= 0) {
-        HeldHere().erase(path_);
+        if (auto held = heldIn_.lock()) held->erase(path_);
         close(fd_);  // closing the only descriptor releases the flock
         fd_ = -1;
     }

@@ -3,6 +3,8 @@
 // `<dir>/progress.lock` for as long as it runs; the kernel lets go of it when the process ends in
 // any way, so a crashed game never leaves its folder locked. The lock file itself holds nothing
 // and is never removed.
+#include <memory>
+#include <set>
 #include <string>
 
 namespace progress {
@@ -18,7 +20,8 @@ public:
     // Creates the folder and the lock file when missing and takes the lock without waiting.
     // An unavailable lock leaves the folder to the store, which says why it cannot save there.
     static SaveLock Acquire(const std::string& dir);
-    // True when some other process holds the lock of `dir` (never for this process's own lock).
+    // True when some other process (or another world of this one) holds the lock of `dir`; never
+    // for a lock the current world holds.
     static bool HeldElsewhere(const std::string& dir);
     // `<dir>/progress.lock`.
     static std::string PathFor(const std::string& dir);
@@ -42,6 +45,8 @@ private:
     int fd_ = -1;
     std::string path_;
     std::string message_;
+    // The locks of the world that took this one, which forget it on release.
+    std::weak_ptr<std::set<std::string>> heldIn_;
 };
 
 }  // namespace progress

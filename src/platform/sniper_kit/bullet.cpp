@@ -3,16 +3,17 @@
 #include <algorithm>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
 #include "platform/sniper_kit/hit_receiver.h"
 
 namespace sniper {
 
-int Bullet::NextId() {
-    static int last = 0;
-    return ++last;
-}
-
 namespace {
+
+// The bullets of a world count from 1.
+struct BulletCounter {
+    int last = 0;
+};
 
 engine::GameObject* TopMost(engine::GameObject* g) {
     while (g->parent()) g = g->parent();
@@ -20,6 +21,8 @@ engine::GameObject* TopMost(engine::GameObject* g) {
 }
 
 }  // namespace
+
+int Bullet::NextId() { return ++engine::World::Current().Get<BulletCounter>().last; }
 
 engine::Vec3 ShotTarget::PointNow() const {
     if (const HitReceiver* r = receiver.get())

@@ -32,7 +32,7 @@ struct Bullet {
     int penetration = 3;  // most receivers one bullet reaches
     std::string gunName;
 
-    // The next bullet identity: 1, 2, 3, ... over the whole process.
+    // The next bullet identity: 1, 2, 3, ... over the current world.
     static int NextId();
 };
 

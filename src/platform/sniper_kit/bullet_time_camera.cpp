@@ -21,7 +21,7 @@ bool BulletTimeCamera::TryFollow(const Bullet& bullet,
     // A new shot ends the look at the last one's target.
     EndView();
     // A shot taken while the game is frozen must not unfreeze it.
-    if (!(engine::Time::timeScale > 0)) return false;
+    if (!(engine::Time::timeScale() > 0)) return false;
     if (!(bulletSpeed > 0) || !std::isfinite(bulletSpeed)) {
         engine::Log::Error("bullet time: bullet speed must be above 0, shot resolved at once");
         return false;
@@ -34,8 +34,8 @@ bool BulletTimeCamera::TryFollow(const Bullet& bullet,
     if (!first.receiver->WouldKill(probe, first.receiver->isHeadZone)) return false;
 
     following_ = true;
-    previousScale_ = engine::Time::timeScale;
-    engine::Time::timeScale = slowTimeScale;
+    previousScale_ = engine::Time::timeScale();
+    engine::Time::SetTimeScale(slowTimeScale);
     engine::Vec3 dir = bullet.direction.normalized();
     engine::Quat heading = engine::Quat::LookRotation(dir);
     engine::GameObject* shown = bulletTemplate.valid()
@@ -118,7 +118,7 @@ engine::Routine BulletTimeCamera::Fly(Bullet bullet, ShotTrace trace,
         if (auto* b = bulletObject_.get()) b->transform().SetPosition(at);
         PlaceView(at, path * (1 / distance), trace.targets.front().PointNow());
         co_await engine::NextFrame();
-        travelled += bulletSpeed * engine::Time::deltaTime;
+        travelled += bulletSpeed * engine::Time::deltaTime();
     }
     following_ = false;
     engine::Destroy(bulletObject_.get());
@@ -129,8 +129,8 @@ engine::Routine BulletTimeCamera::Fly(Bullet bullet, ShotTrace trace,
     if (delivered) delivered(result);
     // The view stays on the target a moment (the fall), then goes back to the shooter.
     const engine::Vec3 last = trace.targets.front().PointNow();
-    const double until = engine::Time::realtimeSinceStartup + holdSeconds;
-    while (viewing_ && engine::Time::realtimeSinceStartup < until - 1e-9) {
+    const double until = engine::Time::realtimeSinceStartup() + holdSeconds;
+    while (viewing_ && engine::Time::realtimeSinceStartup() < until - 1e-9) {
         if (engine::Camera* view = followCamera.get()) {
             const engine::Vec3 target =
                 trace.targets.front().receiver ? trace.targets.front().PointNow() : last;
@@ -143,7 +143,7 @@ engine::Routine BulletTimeCamera::Fly(Bullet bullet, ShotTrace trace,
 
 void BulletTimeCamera::RestoreTimeScale() {
     // A pause (or anything else) that changed the scale meanwhile keeps its own.
-    if (engine::Time::timeScale == slowTimeScale) engine::Time::timeScale = previousScale_;
+    if (engine::Time::timeScale() == slowTimeScale) engine::Time::SetTimeScale(previousScale_);
 }
 
 void BulletTimeCamera::Abandon() {

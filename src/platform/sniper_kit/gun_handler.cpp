@@ -74,15 +74,15 @@ bool GunHandler::Fire() {
         engine::Log::Error("gun handler: fire with no camera");
         return false;
     }
-    if (engine::Time::timeScale <= 0 || engine::Engine::GameTimeHeld()) {
+    if (engine::Time::timeScale() <= 0 || engine::Engine::GameTimeHeld()) {
         // A frozen game (the pause) fires nothing, whichever button or key asked.
         engine::Log::Debug("gun handler: no shot while the game is paused");
         return false;
     }
     constexpr double kEps = 1e-5;  // frame steps add up with rounding
-    if (hasFired_ && engine::Time::time - lastFireTime_ + kEps < gun->fireInterval) return false;
+    if (hasFired_ && engine::Time::time() - lastFireTime_ + kEps < gun->fireInterval) return false;
     hasFired_ = true;
-    lastFireTime_ = engine::Time::time;
+    lastFireTime_ = engine::Time::time();
 
     Bullet bullet;
     bullet.id = Bullet::NextId();

@@ -64,7 +64,7 @@ void FPSInputBase::Apply(float yawDegrees, float pitchDegrees, float moveX, floa
         engine::Vec3 right{forward.z, 0, -forward.x};
         engine::Vec3 dir = right * moveX + forward * moveZ;
         if (dir.sqrMagnitude() > 1) dir = dir.normalized();
-        transform().Translate(dir * (walkSpeed * engine::Time::deltaTime));
+        transform().Translate(dir * (walkSpeed * engine::Time::deltaTime()));
     }
 
     if (GunHandler* h = Handler()) {

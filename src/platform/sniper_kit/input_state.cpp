@@ -5,20 +5,25 @@
 namespace sniper {
 
 namespace {
-InputState& State() {
-    static InputState state;
-    return state;
-}
+
+// The input of a world.
+struct InputWorld {
+    InputState state;
+    bool installed = false;  // the frame service that clears it
+};
+
+InputState& State() { return engine::World::Current().Get<InputWorld>().state; }
+
 }  // namespace
 
 InputState& InputState::Current() {
-    // Frame services survive Engine::Reset, so registering once per process is enough.
-    static const bool installed = [] {
+    // Frame services survive Engine::Reset, so registering once per world is enough.
+    InputWorld& input = engine::World::Current().Get<InputWorld>();
+    if (!input.installed) {
+        input.installed = true;
         engine::Engine::AddFrameService("sniper input", [](float) { InputState::Clear(); });
-        return true;
-    }();
-    (void)installed;
-    return State();
+    }
+    return input.state;
 }
 
 void InputState::Clear() {

@@ -7,9 +7,22 @@
 #include "platform/engine/log.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/random.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/prefs.h"
 
 namespace sniper {
+
+namespace {
+
+struct SpawnSignals {
+    engine::Signal<engine::GameObject*> onSpawned;
+};
+
+}  // namespace
+
+engine::Signal<engine::GameObject*>& SpawnPoint::onSpawned() {
+    return engine::World::Current().Get<SpawnSignals>().onSpawned;
+}
 
 int SpawnPoint::StartIndexFromFlags() {
     static constexpr std::pair<const char*, int> kFlags[] = {
@@ -61,7 +74,7 @@ engine::GameObject* SpawnPoint::Spawn() {
 
     engine::GameObject* created = engine::Instantiate(deer, point, engine::Vec3{0, kHeading, 0});
     if (!created) return nullptr;  // Instantiate logged why
-    if (onSpawned) onSpawned(created);
+    onSpawned().Emit(created);
     currentIndex = engine::Random::Range(0, count);
     return created;
 }

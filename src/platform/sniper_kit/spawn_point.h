@@ -2,11 +2,11 @@
 // A place in a mission scene where deer appear. The game's mission controller allows spawning
 // and asks for deer; each one lands at a random whole-metre spot of the point's footprint,
 // dropped onto the ground below.
-#include <functional>
 #include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/signal.h"
 
 namespace sniper {
 
@@ -17,8 +17,9 @@ public:
     int currentIndex = 0;                     // the template the next deer comes from
     bool allowSpawning = false;               // set by the game's mission controller
 
-    // Reported every deer a spawn point creates (the mission controller keeps its list with it).
-    static inline std::function<void(engine::GameObject*)> onSpawned;
+    // Reported every deer a spawn point of the current world creates (the mission controller
+    // keeps its list with it); every listener connected hears of each one.
+    static engine::Signal<engine::GameObject*>& onSpawned();
 
     // How far a downward ray looks for the ground.
     static constexpr float kGroundProbe = 1000;

@@ -38,17 +38,23 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
+// The tweens of a world.
+struct TweenWorld {
+    std::vector<std::shared_ptr<TweenState>> all;
+    bool registered = false;  // the frame service that steps them
+};
+
 std::vector<std::shared_ptr<TweenState>>& All() {
-    static std::vector<std::shared_ptr<TweenState>> all;
-    return all;
+    return engine::World::Current().Get<TweenWorld>().all;
 }
 
 // The engine steps the tweens once a frame; registering again replaces the same service.
 void EnsureService() {
-    static bool registered = false;
+    bool& registered = engine::World::Current().Get<TweenWorld>().registered;
     if (registered) return;
     registered = true;
-    engine::Engine::AddFrameService("tweens", [](float) { Tweens::Step(engine::Time::deltaTime); });
+    engine::Engine::AddFrameService("tweens",
+                                    [](float) { Tweens::Step(engine::Time::deltaTime()); });
 }
 
 float Checked(float duration, const char* what) {
@@ -63,7 +69,7 @@ std::shared_ptr<TweenState> Make(engine::Object* owner, float duration, const ch
     auto s = std::make_shared<TweenState>();
     s->owner = owner;
     s->duration = Checked(duration, what);
-    s->bornFrame = engine::Time::frameCount;
+    s->bornFrame = engine::Time::frameCount();
     if (!owner) {
         engine::Log::Error(std::string("tween: ") + what + " without an object; nothing moves");
         s->finished = true;
@@ -217,7 +223,7 @@ Tween Value(engine::Object* owner, float from, float to, float duration,
 void Tweens::Step(float scaledDt) {
     if (!(scaledDt >= 0) || !std::isfinite(scaledDt)) scaledDt = 0;
     auto& all = All();
-    const std::int64_t frame = engine::Time::frameCount;
+    const std::int64_t frame = engine::Time::frameCount();
     // Tweens made during this loop (by a callback) are appended and wait for the next frame; a
     // callback that kills every tween empties the list, which ends the loop.
     for (std::size_t i = 0, n = all.size(); i < n && i < all.size(); ++i) {

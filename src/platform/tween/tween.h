@@ -88,7 +88,7 @@ Tween Value(engine::Object* owner, float from, float to, float duration,
 class Tweens {
 public:
     // Advances every tween by `scaledDt` seconds of game time (the engine calls it once a frame
-    // with Time::deltaTime; tests and benchmarks may call it directly).
+    // with Time::deltaTime(); tests and benchmarks may call it directly).
     static void Step(float scaledDt);
     // Tweens neither finished nor killed (those whose object is gone count until the next step).
     static std::size_t Count();

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ad_services/test_network.h"
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 
 namespace ads {
 namespace {
@@ -63,9 +65,11 @@ struct Events {
 
 class BannerNetworkTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
     }
 
     // A network with the given script whose initialisation has completed.

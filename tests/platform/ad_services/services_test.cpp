@@ -1,13 +1,15 @@
-// The process-wide facade: default networks, installing others, and ticking both.
+// The world's advert networks facade: default networks, installing others, and ticking both.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ad_services/ad_services.h"
 #include "platform/ad_services/test_network.h"
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 
 namespace ads {
 namespace {
@@ -25,12 +27,12 @@ public:
 
 class ServicesTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
-        Services::Reset();
     }
-    void TearDown() override { Services::Reset(); }
 };
 
 TEST_F(ServicesTest, DefaultNetworksAreTestNetworksThatFill) {

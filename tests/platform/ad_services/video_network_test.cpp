@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/ad_services/test_network.h"
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 
 namespace ads {
 namespace {
@@ -59,9 +61,11 @@ public:
 
 class VideoNetworkTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
     }
 
     // A network with one placement, "video", initialised and ready to show.

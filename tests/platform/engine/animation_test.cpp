@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 
 namespace engine {
 namespace {
@@ -17,10 +19,11 @@ constexpr float kFrame = 1.0f / 64;
 
 class AnimationTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
         anim = GameObject::Create("Deer")->AddComponent<Animation>();
         anim->AddClip("idle", 2);
         anim->AddClip("walk", 1);
@@ -29,7 +32,6 @@ protected:
         anim->AddClip("flinch", 0.25f, false);
         Engine::FlushAwake();
     }
-    void TearDown() override { Engine::Reset(); }
 
     static void StepSeconds(float seconds) {
         for (int i = 0, n = static_cast<int>(std::lround(seconds / kFrame)); i < n; ++i)
@@ -183,7 +185,7 @@ TEST_F(AnimationTest, SpeedStaysOnThePlayerAndCompounds) {
     StepSeconds(0.5f);
     EXPECT_FLOAT_EQ((*anim)["walk"].time, 0.0625f);
 
-    Time::timeScale = 0;  // clips follow game time
+    Time::SetTimeScale(0);  // clips follow game time
     StepSeconds(1);
     EXPECT_FLOAT_EQ((*anim)["walk"].time, 0.0625f);
 }
@@ -220,7 +222,7 @@ TEST_F(AnimationTest, EventsRunWhenTheirTimeIsPassed) {
         {"at the loop end", "run", 0.5f, 1.25f, 2},
     };
     for (const auto& c : cases) {
-        Engine::Reset();
+        SetUp();  // each case in a world of its own
         anim = GameObject::Create("Deer")->AddComponent<Animation>();
         anim->AddClip("die", 0.5f, false);
         anim->AddClip("run", 0.5f);

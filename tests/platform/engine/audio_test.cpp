@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 
 namespace engine {
 namespace {
@@ -16,20 +18,14 @@ constexpr float kFrame = 1.0f / 60;
 
 class AudioTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
-        Audio::Clear();
-        Audio::SetOutput(nullptr);
         auto* rifle = GameObject::Create("Rifle");
         source = GameObject::Create("Muzzle", rifle)->AddComponent<AudioSource>();
         Engine::FlushAwake();
-    }
-    void TearDown() override {
-        Audio::SetOutput(nullptr);
-        Audio::Clear();
-        Engine::Reset();
     }
 
     static void StepSeconds(float seconds) {
@@ -132,12 +128,12 @@ TEST_F(AudioTest, PlayingEndsAfterTheClipLengthInRealTime) {
         {"looping", 1, 1, true, 5, -1},
     };
     for (const auto& c : cases) {
-        Engine::Reset();
+        SetUp();  // each case in a world of its own
         source = GameObject::Create("Deer")->AddComponent<AudioSource>();
         source->clip = MakeClip("bleat", 1);
         source->pitch = c.pitch;
         source->loop = c.loop;
-        Time::timeScale = c.timeScale;
+        Time::SetTimeScale(c.timeScale);
         Engine::Step(kFrame);
         source->Play();
         StepSeconds(c.stillAt);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,18 +9,19 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/terrain.h"
+#include "platform/engine/world.h"
 
 namespace engine {
 namespace {
 
 class CameraTerrainTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
     }
-    void TearDown() override { Engine::Reset(); }
 };
 
 struct CameraSetup {
@@ -52,7 +54,7 @@ TEST_F(CameraTerrainTest, MainCameraSelection) {
          "<none>"},
     };
     for (const auto& c : cases) {
-        Engine::Reset();
+        SetUp();  // each case in a world of its own
         for (const auto& setup : c.cams) {
             auto* holder = GameObject::Create(std::string(setup.name) + "Rig");
             auto* go = GameObject::Create(setup.name, holder);

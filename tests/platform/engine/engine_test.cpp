@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/engine/world.h"
 
 using namespace engine;
 
@@ -14,13 +17,13 @@ std::vector<std::string> journal;
 
 class EngineTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
         journal.clear();
     }
-    void TearDown() override { Engine::Reset(); }
 };
 
 // Writes every step it gets to the journal.
@@ -148,10 +151,10 @@ TEST_F(EngineTest, DestroyAfterDelayUsesScaledTime) {
     auto* go = GameObject::Create("A");
     Ref<GameObject> ref(go);
     Destroy(go, 1.0f);
-    Time::timeScale = 0;
+    Time::SetTimeScale(0);
     for (int i = 0; i < 120; ++i) Engine::Step(0.1f);
     EXPECT_TRUE(ref) << "a frozen clock holds the delayed destroy";
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     for (int i = 0; i < 9; ++i) Engine::Step(0.1f);
     EXPECT_TRUE(ref);
     Engine::Step(0.1f);
@@ -260,7 +263,7 @@ TEST_F(EngineTest, FrameEndHookSeesTheFinishedFrameAndOutlivesReset) {
     std::vector<std::string> seen;
     GameObject* doomed = GameObject::Create("Doomed");
     Engine::SetFrameEndHook([&] {
-        seen.push_back(std::to_string(Time::frameCount) +
+        seen.push_back(std::to_string(Time::frameCount()) +
                        (FindObjectNamed("Doomed") ? " doomed" : ""));
     });
     Engine::Step(0.1f);
@@ -297,7 +300,7 @@ public:
 TEST_F(EngineTest, HeldGameTimeStandsStillAndKeepsTheTimeScale) {
     auto* ticker = GameObject::Create("Ticker")->AddComponent<Ticker>();
     Engine::FlushAwake();
-    Time::timeScale = 0.5f;  // bullet time, say
+    Time::SetTimeScale(0.5f);  // bullet time, say
     for (int i = 0; i < 70; ++i) Engine::Step(1.0f / 60);
     EXPECT_EQ(ticker->wakes, 1);
 
@@ -316,26 +319,26 @@ TEST_F(EngineTest, HeldGameTimeStandsStillAndKeepsTheTimeScale) {
         for (const char* h : c.hold) Engine::HoldGameTime(h, true);
         for (const char* r : c.release) Engine::HoldGameTime(r, false);
         EXPECT_EQ(Engine::GameTimeHeld(), c.held) << c.name;
-        const double at = Time::time;
+        const double at = Time::time();
         const int updates = ticker->updates, wakes = ticker->wakes;
         for (int i = 0; i < 120; ++i) Engine::Step(1.0f / 60);
         EXPECT_EQ(ticker->updates, updates + 120) << c.name << ": frames go on";
         if (c.held) {
-            EXPECT_EQ(Time::time, at) << c.name;
-            EXPECT_EQ(Time::deltaTime, 0) << c.name;
+            EXPECT_EQ(Time::time(), at) << c.name;
+            EXPECT_EQ(Time::deltaTime(), 0) << c.name;
             EXPECT_EQ(ticker->wakes, wakes) << c.name << ": waits on game time wait";
         } else {
-            EXPECT_GT(Time::time, at) << c.name;
+            EXPECT_GT(Time::time(), at) << c.name;
         }
-        EXPECT_FLOAT_EQ(Time::timeScale, 0.5f) << c.name << ": the game's scale is kept";
+        EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f) << c.name << ": the game's scale is kept";
         Engine::HoldGameTime("advert", false);
         Engine::HoldGameTime("card", false);
     }
     EXPECT_FALSE(Engine::GameTimeHeld());
     // Released, game time goes on from where it stood.
-    const double at = Time::time;
+    const double at = Time::time();
     Engine::Step(0.1f);
-    EXPECT_NEAR(Time::time - at, 0.05, 1e-6);
+    EXPECT_NEAR(Time::time() - at, 0.05, 1e-6);
 
     Engine::HoldGameTime("advert", true);
     Engine::Reset();

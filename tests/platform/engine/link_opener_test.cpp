@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 
 namespace {
 
@@ -29,17 +31,15 @@ bool NoChildren() {
 
 class LinkOpenerTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
-        LinkOpener::ClearOpened();
-        LinkOpener::SetSystemOpen(false);
         if (const char* path = std::getenv("PATH")) oldPath_ = path;
     }
 
     void TearDown() override {
-        LinkOpener::SetSystemOpen(false);
-        LinkOpener::ClearOpened();
         setenv("PATH", oldPath_.c_str(), 1);
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }

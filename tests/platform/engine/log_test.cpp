@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/engine/world.h"
 
 namespace {
 
@@ -17,13 +20,11 @@ using engine::Log;
 
 class LogTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
-    }
-    void TearDown() override {
-        Log::SetKeptLines(Log::kDefaultKeptLines);
-        Log::Clear();
     }
 };
 

@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/terrain.h"
+#include "platform/engine/world.h"
 
 namespace engine {
 namespace {
@@ -18,12 +20,12 @@ constexpr float kDt = 1.0f / 60;
 
 class NavAgentTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
-        Engine::Reset();
     }
-    void TearDown() override { Engine::Reset(); }
 
     NavMeshAgent* Agent(Vec3 at) {
         GameObject* g = GameObject::Create("Deer");
@@ -107,7 +109,7 @@ TEST_F(NavAgentTest, WalksStraightAtItsSpeedAndStopsWhereItShould) {
          1},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
+        SetUp();  // each case in a world of its own
         NavMeshAgent* agent = Agent({0, 0, 0});
         c.setup(*agent);
         ASSERT_TRUE(agent->SetDestination(c.target)) << c.name;
@@ -156,7 +158,7 @@ TEST_F(NavAgentTest, TurnsTowardsWhereItWalks) {
         {"rotation left alone", 120, false, 60, 0},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
+        SetUp();  // each case in a world of its own
         NavMeshAgent* agent = Agent({0, 0, 0});
         agent->angularSpeed = c.angularSpeed;
         agent->updateRotation = c.updateRotation;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/terrain.h"
+#include "platform/engine/world.h"
 
 namespace engine {
 namespace {
@@ -40,12 +42,12 @@ private:
 
 class PhysicsTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
-        Engine::Reset();
     }
-    void TearDown() override { Engine::Reset(); }
 
     GameObject* Box(const std::string& name, Vec3 position, Vec3 size = Vec3::one(),
                     bool trigger = false) {
@@ -144,7 +146,7 @@ TEST_F(PhysicsTest, LeavingATriggerInAnyWayRaisesOneExit) {
          {"Deer exit Zone"}},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
+        SetUp();  // each case in a world of its own
         GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
         GameObject* herd = GameObject::Create("Herd");
         GameObject* deer = Box("Deer", {0, 0, 0});
@@ -174,7 +176,7 @@ TEST_F(PhysicsTest, SwitchedOffCollidersRaiseNothingUntilSwitchedOn) {
         {"trigger hidden", [](GameObject* z, GameObject*, bool on) { z->SetActive(on); }},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
+        SetUp();  // each case in a world of its own
         GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
         GameObject* deer = Box("Deer", {1, 0, 0});
         c.set(zone, deer, false);
@@ -205,7 +207,7 @@ TEST_F(PhysicsTest, SolidContactsNeedARigidbody) {
          {"Bullet enter Deer", "Deer enter Bullet"}},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
+        SetUp();  // each case in a world of its own
         GameObject* bullet = Box("Bullet", {-5, 0, 0}, {0.2f, 0.2f, 0.2f});
         GameObject* deer = Box("Deer", {0, 0, 0}, {1, 1, 1}, c.deerIsTrigger);
         if (c.bodyOnBullet) bullet->AddComponent<Rigidbody>();
@@ -291,9 +293,9 @@ TEST_F(PhysicsTest, ColliderOfOneObjectOrBodyNeverPairWithEachOther) {
 TEST_F(PhysicsTest, NothingHappensWhileTimeIsFrozen) {
     Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
     Box("Deer", {1, 0, 0});
-    Time::timeScale = 0;
+    Time::SetTimeScale(0);
     EXPECT_EQ(StepEvents(), Events{});
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     EXPECT_EQ(StepEvents(), (Events{"Zone enter Deer", "Deer enter Zone"}));
 }
 
@@ -804,7 +806,7 @@ TEST_F(PhysicsTest, BodyChangesAreSeenByTheNextStep) {
          false},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
+        SetUp();  // each case in a world of its own
         GameObject* a = Box("A", {0, 0, 0});
         GameObject* b = Box("B", {0.5f, 0, 0});
         GameObject* holder = GameObject::Create("Holder");

@@ -2,19 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 
 namespace engine {
 namespace {
 
 class RendererTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         Log::SetEcho(false);
     }
-    void TearDown() override { Engine::Reset(); }
 };
 
 // A front end draws exactly the renderers that are visible on shown objects, in creation order,

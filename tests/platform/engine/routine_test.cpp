@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/world.h"
 
 using namespace engine;
 
@@ -11,14 +13,14 @@ namespace {
 
 class RoutineTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
         owner = GameObject::Create("Owner")->AddComponent<Host>();
         Engine::FlushAwake();
     }
-    void TearDown() override { Engine::Reset(); }
 
     // A component that counts what its routines and calls did.
     struct Host : Component {
@@ -29,7 +31,7 @@ protected:
             ++steps;
             co_await WaitForSeconds(seconds);
             ++steps;
-            endedAtReal = Time::realtimeSinceStartup;
+            endedAtReal = Time::realtimeSinceStartup();
         }
         Routine Forever() {
             for (;;) {
@@ -66,8 +68,8 @@ TEST_F(RoutineTest, WaitEndsOnTheFirstFrameAfterItsTime) {
 TEST_F(RoutineTest, TimeScaleChangeTakesEffectOnTheNextFrame) {
     struct Changer : Component {
         void Update() override {
-            seen.push_back(Time::deltaTime);
-            if (seen.size() == 2) Time::timeScale = 0.5f;
+            seen.push_back(Time::deltaTime());
+            if (seen.size() == 2) Time::SetTimeScale(0.5f);
         }
         std::vector<float> seen;
     };
@@ -77,7 +79,7 @@ TEST_F(RoutineTest, TimeScaleChangeTakesEffectOnTheNextFrame) {
     EXPECT_FLOAT_EQ(c->seen[0], 0.1f);
     EXPECT_FLOAT_EQ(c->seen[1], 0.1f) << "the frame that changed it keeps the old scale";
     EXPECT_FLOAT_EQ(c->seen[2], 0.05f);
-    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime, 0.1f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.1f);
 }
 
 TEST_F(RoutineTest, ThreeSecondWaitAtScaleZeroAndAtATenth) {
@@ -89,7 +91,7 @@ TEST_F(RoutineTest, ThreeSecondWaitAtScaleZeroAndAtATenth) {
     for (auto [scale, frames, ends] : {Case{0.0f, 60 * 600, false}, Case{0.1f, 60 * 29, false},
                                        Case{0.1f, 60 * 30 + 1, true}, Case{1.0f, 181, true}}) {
         SetUp();
-        Time::timeScale = scale;
+        Time::SetTimeScale(scale);
         owner->StartCoroutine(owner->WaitThenMark(3));
         for (int i = 0; i < frames; ++i) Engine::Step(1.0f / 60);
         EXPECT_EQ(owner->steps == 2, ends) << "scale " << scale << " frames " << frames;
@@ -130,10 +132,10 @@ TEST_F(RoutineTest, CancelInvokeAndDestroyEndDelayedCalls) {
 
 TEST_F(RoutineTest, DelayedCallsHoldWhileTimeIsFrozen) {
     owner->Invoke(&Host::Call, 0.5f);
-    Time::timeScale = 0;
+    Time::SetTimeScale(0);
     Run(100);
     EXPECT_EQ(owner->calls, 0);
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     Run(6);
     EXPECT_EQ(owner->calls, 1);
 }
@@ -159,11 +161,11 @@ TEST_F(RoutineTest, NextFrameAndWaitUntilAndRealtime) {
         std::vector<std::string> marks;
         Routine Go() {
             co_await NextFrame();
-            marks.push_back("frame " + std::to_string(Time::frameCount));
+            marks.push_back("frame " + std::to_string(Time::frameCount()));
             co_await WaitUntil([this] { return flag; });
-            marks.push_back("until " + std::to_string(Time::frameCount));
+            marks.push_back("until " + std::to_string(Time::frameCount()));
             co_await WaitForSecondsRealtime(0.3f);
-            marks.push_back("real " + std::to_string(Time::frameCount));
+            marks.push_back("real " + std::to_string(Time::frameCount()));
         }
     };
     auto* w = GameObject::Create("W")->AddComponent<Waiter>();
@@ -173,7 +175,7 @@ TEST_F(RoutineTest, NextFrameAndWaitUntilAndRealtime) {
     EXPECT_EQ(w->marks, (std::vector<std::string>{"frame 1"}));
     Run(3);
     w->flag = true;
-    Time::timeScale = 0;  // a real-time wait ignores the scale
+    Time::SetTimeScale(0);  // a real-time wait ignores the scale
     Run(1);
     Run(3);
     EXPECT_EQ(w->marks, (std::vector<std::string>{"frame 1", "until 5", "real 8"}));

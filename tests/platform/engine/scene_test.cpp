@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/world.h"
 
 using namespace engine;
 
@@ -17,19 +19,16 @@ struct Marker : Component {
 
 class SceneTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
         Marker::destroyed = 0;
         SceneManager::SetBuildList({
             {0, "First", [] { GameObject::Create("FirstRoot")->AddComponent<Marker>(); }},
             {1, "Second", [] { GameObject::Create("SecondRoot")->AddComponent<Marker>(); }},
         });
-    }
-    void TearDown() override {
-        Engine::Reset();
-        SceneManager::SetBuildList({});
     }
     static std::vector<std::string> RootNames() {
         std::vector<std::string> out;
@@ -121,7 +120,7 @@ struct Wanderer : Component {
     }
     void Update() override {
         transform().SetPosition(
-            Vec3::MoveTowards(transform().position(), target, 3.0f * Time::deltaTime));
+            Vec3::MoveTowards(transform().position(), target, 3.0f * Time::deltaTime()));
         if (Random::Range(0, 500) == 0) {
             Destroy(&gameObject());
             GameObject::Create("W")->AddComponent<Wanderer>();
@@ -130,7 +129,7 @@ struct Wanderer : Component {
 };
 
 std::uint64_t RunAndHash(std::uint32_t seed) {
-    Engine::Reset();
+    World world;  // each run in a world of its own
     Random::InitState(seed);
     for (int i = 0; i < 40; ++i) {
         auto* g = GameObject::Create("W");

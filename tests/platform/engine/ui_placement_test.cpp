@@ -2,20 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 
 namespace engine {
 namespace {
 
 class UiPlacementTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
     }
-    void TearDown() override { Engine::Reset(); }
 };
 
 TEST_F(UiPlacementTest, TransformMapsToTheRectangle) {

@@ -6,23 +6,25 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 
 namespace engine {
 namespace {
 
 class UiTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
     }
-    void TearDown() override { Engine::Reset(); }
 
     // A button on its own object that counts its presses under its object's name.
     Button* MakeButton(const std::string& name, Rect rect, GameObject* parent = nullptr) {
@@ -61,7 +63,7 @@ TEST_F(UiTest, PressOnlyWhenShownEnabledAndInteractable) {
          false},
     };
     for (const auto& c : cases) {
-        Engine::Reset();
+        SetUp();  // each case in a world of its own
         presses.clear();
         auto* parent = GameObject::Create("Menu");
         Button* b = MakeButton("Play", {0, 0, 100, 100}, parent);
@@ -125,7 +127,6 @@ TEST_F(UiTest, ActionThatDestroysTheButtonOrLoadsASceneIsSafe) {
     EXPECT_FALSE(ref);
     EXPECT_EQ(built, 1);
     EXPECT_EQ(ui::Click(0.5f, 0.5f), nullptr);
-    SceneManager::SetBuildList({});
 }
 
 TEST_F(UiTest, DrawOrderFollowsTheHierarchy) {
@@ -224,7 +225,7 @@ TEST_F(UiTest, DrawOrderFollowsTheHierarchyAfterLaterChanges) {
          {"B"}},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
+        SetUp();  // each case in a world of its own
         c.build();
         std::vector<std::string> names;
         for (Widget* w : ui::DrawOrder()) names.push_back(NameOf(w));
@@ -329,7 +330,7 @@ TEST_F(UiTest, OnlyTheTopMostWidgetUnderThePointerTakesTheClick) {
          "<none>", true},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
+        SetUp();  // each case in a world of its own
         presses.clear();
         Button* play = MakeButton("Play", {100, 100, 200, 100});
         c.cover(*play);
@@ -396,7 +397,7 @@ TEST_F(UiTest, SliderClampsAndRounds) {
         {"empty range", 3, 3, false, 9, 3},
     };
     for (const auto& c : cases) {
-        Engine::Reset();
+        SetUp();  // each case in a world of its own
         auto* s = GameObject::Create("Volume")->AddComponent<Slider>();
         s->minValue = c.min;
         s->maxValue = c.max;

@@ -11,11 +11,13 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 
 namespace {
 
@@ -52,9 +54,11 @@ int ClosedPort() {
 // A local HTTP server with one route per behaviour the requests must handle.
 class WebRequestTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
         server_.Get("/body", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("hello deer", "text/plain");
         });

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/save_dir.h"
 #include "platform/progress_store/sqlite_store.h"
@@ -20,8 +21,12 @@ namespace {
 
 class PrefsTest : public ::testing::Test {
 protected:
-    void SetUp() override { engine::Log::SetEcho(false); }
-    void TearDown() override { Prefs::Use(std::make_unique<MemoryStore>()); }
+    std::optional<engine::World> world_;
+
+    void SetUp() override {
+        world_.emplace();
+        engine::Log::SetEcho(false);
+    }
 };
 
 TEST_F(PrefsTest, ReadsAndWritesTheStoreGivenWithUse) {

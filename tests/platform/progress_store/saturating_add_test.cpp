@@ -36,7 +36,6 @@ TEST(SaturatingAdd, HoldsAtTheLimits) {
 }
 
 TEST(SaturatingAdd, AddIntWritesTheHeldSum) {
-    Prefs::Use(std::make_unique<MemoryStore>());
     struct Case {
         const char* name;
         bool stored;
@@ -56,7 +55,6 @@ TEST(SaturatingAdd, AddIntWritesTheHeldSum) {
         EXPECT_EQ(Prefs::AddInt("coins", c.delta, 7), c.after) << c.name;
         EXPECT_EQ(Prefs::GetInt("coins"), c.after) << c.name;
     }
-    Prefs::Use(std::make_unique<MemoryStore>());
 }
 
 }  // namespace

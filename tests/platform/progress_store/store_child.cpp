@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/sqlite_store.h"
 
 namespace {
@@ -40,6 +41,7 @@ int32_t EnvInt(const char* name) {
 }
 
 [[noreturn]] void RunWriter(const char* dir) {
+    engine::World world;  // the child's own; it ends with _exit
     engine::Log::SetEcho(false);
     const int32_t from = EnvInt("DEERHUNT_STORE_CHILD_FROM");
     const int32_t count = EnvInt("DEERHUNT_STORE_CHILD_COUNT");

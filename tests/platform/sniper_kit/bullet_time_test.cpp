@@ -45,7 +45,7 @@ TEST_F(BulletTimeTest, AKillingShotSlowsTimeAndLandsWhenTheBulletArrives) {
     Ready();
     ASSERT_TRUE(p.handler->Fire());
     EXPECT_TRUE(follow->following());
-    EXPECT_FLOAT_EQ(Time::timeScale, 0.2f);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.2f);
     EXPECT_TRUE(zone->taken.empty()) << "nothing lands before the bullet gets there";
     EXPECT_FALSE(p.handler->lastShot().delivered);
     EXPECT_TRUE(p.handler->lastShot().followed);
@@ -57,7 +57,7 @@ TEST_F(BulletTimeTest, AKillingShotSlowsTimeAndLandsWhenTheBulletArrives) {
     // 30 frames of 1/60 s at a fifth of the speed of time, 400 m/s.
     EXPECT_NEAR(bullet->transform().position().z, 400 * 0.2f * 30 / 60, 0.05f);
     EXPECT_TRUE(zone->taken.empty());
-    EXPECT_FLOAT_EQ(Time::timeScale, 0.2f);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.2f);
 
     // 100 m at 400 x 0.2 / 60 m a frame: 75 frames in all.
     int more = FramesUntilDelivered();
@@ -66,7 +66,7 @@ TEST_F(BulletTimeTest, AKillingShotSlowsTimeAndLandsWhenTheBulletArrives) {
     EXPECT_EQ(zone->taken[0].damage, 50);
     EXPECT_NEAR(zone->taken[0].distance, 100, 1e-3f);
     EXPECT_FALSE(follow->following());
-    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
     EXPECT_EQ(p.handler->lastShot().receivers.size(), 1u);
     Frames(1);
     EXPECT_FALSE(bullet) << "the visible bullet is gone";
@@ -74,28 +74,28 @@ TEST_F(BulletTimeTest, AKillingShotSlowsTimeAndLandsWhenTheBulletArrives) {
 
 TEST_F(BulletTimeTest, TheTimeScaleInForceBeforeIsRestored) {
     Ready();
-    Time::timeScale = 0.5f;
+    Time::SetTimeScale(0.5f);
     Frames(1);
     ASSERT_TRUE(p.handler->Fire());
     ASSERT_GT(FramesUntilDelivered(), 0);
-    EXPECT_FLOAT_EQ(Time::timeScale, 0.5f);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f);
 }
 
 TEST_F(BulletTimeTest, APauseDuringTheFlightIsNotFought) {
     Ready();
-    Time::timeScale = 0.5f;
+    Time::SetTimeScale(0.5f);
     Frames(1);
     ASSERT_TRUE(p.handler->Fire());
     Frames(10);
-    Time::timeScale = 0;  // the pause menu
+    Time::SetTimeScale(0);  // the pause menu
     Frames(200);
     EXPECT_TRUE(zone->taken.empty()) << "a frozen bullet does not arrive";
     EXPECT_TRUE(follow->following());
-    EXPECT_FLOAT_EQ(Time::timeScale, 0);
-    Time::timeScale = 1;  // the pause ends at full speed
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+    Time::SetTimeScale(1);  // the pause ends at full speed
     ASSERT_GT(FramesUntilDelivered(), 0);
     EXPECT_EQ(zone->taken.size(), 1u);
-    EXPECT_FLOAT_EQ(Time::timeScale, 1) << "the scale set meanwhile is kept";
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1) << "the scale set meanwhile is kept";
 }
 
 TEST_F(BulletTimeTest, ShotsResolveAtOnceWhenNotFollowed) {
@@ -111,18 +111,17 @@ TEST_F(BulletTimeTest, ShotsResolveAtOnceWhenNotFollowed) {
         {"bullet time switched off", true, false, 1, 0},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
-        SetUp();
+        SetUp();  // each case in a world of its own
         zone->lethal = c.lethal;
         follow->enabled = c.cameraEnabled;
         Ready();
-        Time::timeScale = c.timeScale;
+        Time::SetTimeScale(c.timeScale);
         ASSERT_TRUE(p.handler->Fire()) << c.name;
         EXPECT_EQ(zone->taken.size(), 1u) << c.name;
         EXPECT_TRUE(p.handler->lastShot().delivered) << c.name;
         EXPECT_FALSE(p.handler->lastShot().followed) << c.name;
         EXPECT_FALSE(follow->following()) << c.name;
-        EXPECT_FLOAT_EQ(Time::timeScale, c.timeScale) << c.name;
+        EXPECT_FLOAT_EQ(Time::timeScale(), c.timeScale) << c.name;
         EXPECT_EQ(follow->bulletObject(), nullptr) << c.name;
         EXPECT_EQ(zone->killQuestions, c.killQuestions) << c.name;
     }
@@ -131,11 +130,11 @@ TEST_F(BulletTimeTest, ShotsResolveAtOnceWhenNotFollowed) {
 TEST_F(BulletTimeTest, NoShotWhileTheGameIsFrozen) {
     zone->lethal = false;  // resolves at once, without a followed flight
     Ready();
-    Time::timeScale = 0;  // the pause
+    Time::SetTimeScale(0);  // the pause
     EXPECT_FALSE(p.handler->Fire());
     EXPECT_TRUE(zone->taken.empty());
     EXPECT_EQ(p.handler->bulletsFired, 0);
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     EXPECT_TRUE(p.handler->Fire());
     EXPECT_EQ(zone->taken.size(), 1u);
 }
@@ -183,8 +182,7 @@ TEST_F(BulletTimeTest, TheHitDecidedWhenFiredLandsWhereverTheTargetWent) {
         {"destroyed in flight", [](RecordingReceiver& z) { Destroy(&z.gameObject()); }, 0, 75, 75},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
-        SetUp();
+        SetUp();  // each case in a world of its own
         Ready();
         Ref<RecordingReceiver> aimed(zone);
         ASSERT_TRUE(p.handler->Fire()) << c.name;
@@ -204,7 +202,7 @@ TEST_F(BulletTimeTest, TheHitDecidedWhenFiredLandsWhereverTheTargetWent) {
         if (auto* stranger = FindObjectNamed("Stranger")) {
             EXPECT_TRUE(stranger->GetComponent<RecordingReceiver>()->taken.empty()) << c.name;
         }
-        EXPECT_FLOAT_EQ(Time::timeScale, 1) << c.name;
+        EXPECT_FLOAT_EQ(Time::timeScale(), 1) << c.name;
     }
 }
 
@@ -226,7 +224,7 @@ TEST_F(BulletTimeTest, ASecondShotDuringTheFlightResolvesAtOnce) {
     ASSERT_EQ(zone->taken.size(), 2u);
     EXPECT_EQ(zone->taken[1].id, firstId);
     EXPECT_EQ(p.handler->lastShot().bullet.id, secondId) << "the last shot is the latest fired";
-    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
 }
 
 TEST_F(BulletTimeTest, LosingThePlayerDropsTheBulletAndGivesTimeBack) {
@@ -243,10 +241,9 @@ TEST_F(BulletTimeTest, LosingThePlayerDropsTheBulletAndGivesTimeBack) {
          }},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
-        SetUp();
+        SetUp();  // each case in a world of its own
         Ready();
-        Time::timeScale = 0.5f;
+        Time::SetTimeScale(0.5f);
         Frames(1);
         ASSERT_TRUE(p.handler->Fire()) << c.name;
         Ref<GameObject> bullet(follow->bulletObject());
@@ -256,7 +253,7 @@ TEST_F(BulletTimeTest, LosingThePlayerDropsTheBulletAndGivesTimeBack) {
         if (camera) {
             EXPECT_FALSE(camera->following()) << c.name;
         }
-        EXPECT_FLOAT_EQ(Time::timeScale, 0.5f) << c.name;
+        EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f) << c.name;
         Frames(200);
         EXPECT_FALSE(bullet) << c.name;
         EXPECT_TRUE(zone->taken.empty()) << c.name;
@@ -294,7 +291,7 @@ TEST_F(BulletTimeTest, TheViewFollowsTheBulletThenHoldsOnTheTargetAndGoesBackToT
     // The bullet was stopShort + viewBehind from the target, the view viewBehind behind it
     // (give or take one frame of flight).
     EXPECT_NEAR(stoppedAt, 100 - follow->stopShort - 2 * follow->viewBehind, 1.5f);
-    EXPECT_FLOAT_EQ(Time::timeScale, 1) << "the hold is at full speed";
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1) << "the hold is at full speed";
     // It holds there for its real seconds, then the shooter's camera is the view again.
     EXPECT_TRUE(follow->viewing());
     EXPECT_TRUE(follow->busy());

@@ -173,7 +173,7 @@ TEST_F(FireTest, TheBulletPassesHullsAndFoliageAndEndsInTheFirstDeer) {
          true},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
+        KitTest::SetUp();  // each case in a world of its own
         p = MakePlayer();
         c.build();
         Ready();
@@ -216,9 +216,9 @@ TEST_F(FireTest, FireWaitsForTheGunsIntervalInScaledTime) {
     Ready();
     for (const Case& c : cases) {
         p.handler->SwitchGun(c.slot);
-        Time::timeScale = 1;
+        Time::SetTimeScale(1);
         Frames(200);
-        Time::timeScale = c.timeScale;
+        Time::SetTimeScale(c.timeScale);
         Frames(1);  // the scale takes effect on the next frame
         const int before = p.handler->bulletsFired;
         ASSERT_TRUE(p.handler->Fire()) << c.name;
@@ -264,8 +264,7 @@ TEST_F(FireTest, FiringWithoutAGunOrCameraSendsNoShot) {
          "fire with no camera"},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
-        Log::Clear();
+        KitTest::SetUp();  // each case in a world of its own
         p = MakePlayer();
         Ready();
         c.breakIt();

@@ -43,8 +43,7 @@ TEST_F(GunTest, CarriedGunComesFromTheFirstFlagOfTwoToSix) {
         {"True skipped for six", {{"GunSelectTwo", "True"}, {"GunSelectSix", "true"}}, 5},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
+        SetUp();  // each case in a world of its own
         SetFlags(c.flags);
         EXPECT_EQ(GunHandler::CarriedSlotFromFlags(), c.slot) << c.name;
         auto p = MakePlayer();
@@ -146,7 +145,7 @@ TEST_F(ScopeTest, FieldOfViewMovesATenthOfTheRemainingWayEachFrame) {
 
 TEST_F(ScopeTest, EasingFollowsFramesNotTime) {
     gun->SetScope(true);
-    Time::timeScale = 0;  // paused: frames still ease the view
+    Time::SetTimeScale(0);  // paused: frames still ease the view
     Frames(1);
     EXPECT_NEAR(p.camera->fieldOfView, 57, 1e-4f);
 }

@@ -1,9 +1,10 @@
 #pragma once
-// Shared pieces of the sniper kit tests: a clean engine and store per test, a player with its
-// camera and guns, and deer made of hit zones.
+// Shared pieces of the sniper kit tests (each in a fresh world): a player with its camera and
+// guns, and deer made of hit zones.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
 #include "platform/sniper_kit/sniper_kit.h"
@@ -21,19 +23,12 @@ inline constexpr float kFrame = 1.0f / 60;
 
 class KitTest : public ::testing::Test {
 protected:
+    // A world of its own (an empty store, no input) and a quiet log.
     void SetUp() override {
-        engine::Engine::Reset();
+        world_.emplace();
         engine::Log::SetEcho(false);
-        engine::Log::Clear();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
-        sniper::SpawnPoint::onSpawned = {};
-        sniper::InputState::Clear();
     }
-    void TearDown() override {
-        sniper::SpawnPoint::onSpawned = {};
-        sniper::InputState::Clear();
-        engine::Engine::Reset();
-    }
+    std::optional<engine::World> world_;
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) engine::Engine::Step(kFrame);
     }

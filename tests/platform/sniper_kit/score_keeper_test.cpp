@@ -27,8 +27,7 @@ TEST_F(ScoreKeeperTest, ScoresAreAddedToTheScoreAndTheCoins) {
         {"coins never wrap", true, INT_MAX - 5, {10}, 10, INT_MAX},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
+        SetUp();  // each case in a world of its own
         if (c.hasBalance) progress::Prefs::SetInt("DeerTotalcoin", c.balance);
         auto* keeper = GameObject::Create("Score")->AddComponent<ScoreKeeper>();
         for (int s : c.scores) keeper->AddScore(s, 120);

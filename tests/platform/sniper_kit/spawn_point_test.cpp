@@ -2,6 +2,7 @@
 // the report of every new deer.
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "kit_test_support.h"
@@ -60,8 +61,7 @@ TEST_F(SpawnPointTest, FirstTemplateIndexComesFromTheGunFlags) {
         {"True after a true", {{"GunSelectTwo", "true"}, {"GunSelectFour", "True"}}, 1},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
-        progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
+        SetUp();  // each case in a world of its own
         for (auto& [key, value] : c.flags) progress::Prefs::SetString(key, value);
         EXPECT_EQ(SpawnPoint::StartIndexFromFlags(), c.index) << c.name;
         auto* sp = GameObject::Create("Spawn")->AddComponent<SpawnPoint>();
@@ -91,10 +91,10 @@ TEST_F(SpawnPointTest, RefusedRequestsCreateNothing) {
          "template at index 0 is empty"},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
-        Log::Clear();
+        SetUp();  // each case in a world of its own
         int reported = 0;
-        SpawnPoint::onSpawned = [&](GameObject*) { ++reported; };
+        const Connection listening =
+            SpawnPoint::onSpawned().Connect([&](GameObject*) { ++reported; });
         SpawnPoint* sp = MakePoint(2);
         c.setUp(*sp);
         const auto objects = Engine::ObjectCount();
@@ -133,7 +133,7 @@ TEST_F(SpawnPointTest, OffsetsCoverTheFootprintInWholeMetres) {
         {"not a number", {NAN, 1, INFINITY}, {1, 1, 1}, {0}, {0}},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
+        SetUp();  // each case in a world of its own
         Random::InitState(99);
         auto* parent = GameObject::Create("Area");
         parent->transform().localScale = c.parentScale;
@@ -201,7 +201,7 @@ TEST_F(SpawnPointTest, DeerLandOnTheGroundBelowFacingNinetyDegrees) {
         {"ground beyond reach", true, -980, 40},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
+        SetUp();  // each case in a world of its own
         if (c.ground) MakeBox("Ground", {0, c.groundTop - 1, 0}, {200, 2, 200});
         SpawnPoint* sp = MakePoint(1, {3, 40, -7});
         GameObject* deer = sp->Spawn();
@@ -218,7 +218,8 @@ TEST_F(SpawnPointTest, DeerLandOnTheGroundBelowFacingNinetyDegrees) {
 
 TEST_F(SpawnPointTest, EveryNewDeerIsReportedAndTheNextTemplateIsPickedAtRandom) {
     std::vector<GameObject*> reported;
-    SpawnPoint::onSpawned = [&](GameObject* g) { reported.push_back(g); };
+    const Connection listening =
+        SpawnPoint::onSpawned().Connect([&](GameObject* g) { reported.push_back(g); });
     SpawnPoint* sp = MakePoint(3);
     sp->currentIndex = 1;
     Random::InitState(3);
@@ -237,6 +238,26 @@ TEST_F(SpawnPointTest, EveryNewDeerIsReportedAndTheNextTemplateIsPickedAtRandom)
     }
     for (auto& [name, n] : made) EXPECT_NEAR(n, 100, 35) << name;
     EXPECT_EQ(made.size(), 3u);
+}
+
+// A second listener joins the first (it used to replace it); each hears every deer of every
+// spawn point until its connection goes.
+TEST_F(SpawnPointTest, EveryListenerHearsOfEveryNewDeer) {
+    std::vector<std::string> heard;
+    std::optional<Connection> controller(SpawnPoint::onSpawned().Connect(
+        [&](GameObject* g) { heard.push_back("controller " + g->name); }));
+    const Connection counter = SpawnPoint::onSpawned().Connect(
+        [&](GameObject* g) { heard.push_back("counter " + g->name); });
+    SpawnPoint* east = MakePoint(1);
+    SpawnPoint* west = MakePoint(1);
+    west->templates[0] = DeerTemplate("Stag");
+    east->Spawn();
+    west->Spawn();
+    controller.reset();
+    east->Spawn();
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"controller Deer0", "counter Deer0", "controller Stag",
+                                        "counter Stag", "counter Deer0"}));
 }
 
 TEST_F(SpawnPointTest, WithoutAHookTheDeerIsStillCreated) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/ui.h"
 #include "platform/engine/ui_placement.h"
+#include "platform/engine/world.h"
 
 namespace tween {
 namespace {
@@ -22,18 +24,14 @@ constexpr float kFrame = 1.0f / 64;
 
 class TweenTest : public ::testing::Test {
 protected:
+    std::optional<engine::World> world_;
+
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         engine::Log::SetEcho(false);
-        engine::Log::Clear();
-        Tweens::KillAll();
         object = GameObject::Create("Logo");
         object->transform().SetPosition({10, -200, 3});
         Engine::FlushAwake();
-    }
-    void TearDown() override {
-        Tweens::KillAll();
-        Engine::Reset();
     }
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) Engine::Step(kFrame);
@@ -168,9 +166,9 @@ TEST_F(TweenTest, RunsOnScaledGameTime) {
         SetUp();
         float value = -1;
         Value(object, 0, 1, 1, [&](float v) { value = v; });
-        engine::Time::timeScale = c.scale;
+        engine::Time::SetTimeScale(c.scale);
         Frames(16);
-        engine::Time::timeScale = 1;
+        engine::Time::SetTimeScale(1);
         EXPECT_NEAR(value, c.expected, 1e-5f) << c.name;
     }
 }
