@@ -10,9 +10,7 @@
 
 #include "menu/menu_settings.h"
 #include "menu/player_settings.h"
-#include "platform/ad_services/ad_services.h"
 #include "platform/engine/application.h"
-#include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/web_request.h"
 #include "platform/progress_store/progress_store.h"
@@ -23,34 +21,33 @@ namespace {
 
 volatile std::sig_atomic_t stopFlag = 0;
 
-// The save folder's lock, held from StartUp to ShutDown (or the end of the world).
-progress::SaveLock& FolderLock() {
-    struct Held {
-        progress::SaveLock lock;
-    };
-    return engine::World::Current().Get<Held>().lock;
-}
+// A started game of a world: the save folder's lock, held from StartUp to ShutDown (or the end of
+// the world), and whether the game runs (from a StartUp that got the folder until ShutDown).
+struct Started {
+    progress::SaveLock lock;
+    bool running = false;
+};
+
+Started& Game() { return engine::World::Current().Get<Started>(); }
+progress::SaveLock& FolderLock() { return Game().lock; }
 
 extern "C" void OnStopSignal(int) { stopFlag = 1; }
 
-bool running = false;  // from a StartUp that got the folder until ShutDown
-
-// Shuts the game down when the process exits without ShutDown. Registered after the state the
-// objects' destructors use has been made, so it runs before that state is destroyed: the advert
-// controller, for one, still finds its networks when the scenes go.
+// Shuts the current world's game down when the process exits without ShutDown (through exit,
+// say, when the display goes away in the middle of a frame): the world, which main owns, is still
+// there then, and the objects end and the progress is saved before the process goes. Once main's
+// world is gone there is nothing left to do.
 extern "C" void ShutDownAtExit() {
-    if (running) ShutDown();
+    engine::World* world = engine::World::CurrentOrNull();
+    if (!world) return;
+    const Started* game = world->Find<Started>();
+    if (game && game->running) ShutDown();
 }
 
-void ShutDownBeforeStaticCleanUp() {
+// The exit hook is the process's: registered once, whichever world starts first.
+void ShutDownAtProcessExit() {
     static bool registered = false;
     if (registered) return;
-    engine::Log::Count();
-    engine::Audio::Played();
-    engine::WebRequest::Pending();
-    ads::Services::Banner();
-    ads::Services::Video();
-    engine::SceneManager::BuildList();
     registered = std::atexit(ShutDownAtExit) == 0;
 }
 
@@ -83,13 +80,13 @@ StartResult StartUp(const Options& options) {
     menu::CurrentSettings().rateSwitchUrl = options.rateSwitchUrl;
     menu::CurrentSettings().rateDocUrl = options.rateDocUrl;
     engine::Random::InitState(options.seed);
-    running = true;
-    ShutDownBeforeStaticCleanUp();
+    Game().running = true;
+    ShutDownAtProcessExit();
     return {};
 }
 
 void ShutDown() {
-    running = false;
+    Game().running = false;
     engine::Engine::Reset();
     progress::Prefs::Use(nullptr);
     FolderLock().Release();

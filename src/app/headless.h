@@ -35,7 +35,7 @@ struct StartResult {
 // folder it stops before the store is opened and returns SaveFolderInUse; the caller then ends
 // the process with kExitSaveFolderInUse and need not call ShutDown.
 // A process that calls exit() while the game runs (a library giving up on its display, say)
-// still shuts the game down, before any static object is destroyed.
+// still shuts the current world's game down: exit() leaves main's world standing.
 StartResult StartUp(const Options& options);
 // The save file a run with `options` uses: `<save folder>/progress.db`.
 std::string SaveFilePath(const Options& options);

@@ -2,6 +2,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/ui.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/prefs.h"
 #include "platform/sniper_kit/gun_handler.h"
 #include "platform/sniper_kit/input_state.h"
@@ -9,10 +10,13 @@
 namespace hud {
 namespace {
 
-// The card's root while it exists (it goes with its scene).
+// The card of a world: its root while it exists (it goes with its scene).
+struct CardWorld {
+    engine::Ref<engine::GameObject> root;
+};
+
 engine::Ref<engine::GameObject>& CardRoot() {
-    static engine::Ref<engine::GameObject> root;
-    return root;
+    return engine::World::Current().Get<CardWorld>().root;
 }
 
 constexpr engine::Rect kCard{290, 100, 700, 500};

@@ -9,6 +9,7 @@
 
 #include "platform/engine/audio.h"
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 #include "platform/progress_store/prefs.h"
 
 namespace settings {
@@ -20,11 +21,14 @@ using progress::Prefs;
 constexpr std::string_view kAbsent = "\x01";
 constexpr std::int32_t kNoInt = std::numeric_limits<std::int32_t>::min();
 
-// The damaged values already reported, as (key, what it holds), so that a value read every
+// The damaged values a world has reported, as (key, what it holds), so that a value read every
 // frame is reported once.
+struct ReportedDamage {
+    std::set<std::pair<std::string, std::string>> values;
+};
+
 std::set<std::pair<std::string, std::string>>& Reported() {
-    static std::set<std::pair<std::string, std::string>> reported;
-    return reported;
+    return engine::World::Current().Get<ReportedDamage>().values;
 }
 
 void ReportDamage(std::string_view key, const std::string& holds, const std::string& def) {

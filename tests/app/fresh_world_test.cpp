@@ -1,6 +1,8 @@
 // A game played in one world leaves nothing to the next: its store and save folder lock, the
 // remembered controllers, the advert and menu flags, bullet numbers, spawn listeners, scenario
-// commands, tweens and the player's input all stay with the world that had them.
+// commands, tweens, the player's input and device, the damaged settings already reported, the
+// sound mix, the log's echo level, the quit request, the controls card and the held game time
+// all stay with the world that had them.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -12,12 +14,19 @@
 #include "app/headless.h"
 #include "app/mission_commands.h"
 #include "app/scenario.h"
+#include "hud/controls_card.h"
 #include "menu/menu_settings.h"
+#include "menu/player_settings.h"
 #include "menu/rate_us_to_get_rid_ads.h"
 #include "mission/mission_data.h"
 #include "mission/mission_manager.h"
+#include "mission/progress_keys.h"
 #include "mission/sound_manager.h"
+#include "platform/ad_services/ad_services.h"
+#include "platform/engine/application.h"
+#include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 #include "platform/engine/world.h"
 #include "platform/progress_store/prefs.h"
 #include "platform/progress_store/save_lock.h"
@@ -72,6 +81,21 @@ TEST(FreshWorld, ASecondGameSeesNothingOfTheFirst) {
         sniper::InputState::Current().fire = true;
         tween::ScaleTo(engine::GameObject::Create("Pulse"), {2, 2, 2}, tween::kXYZ, 100);
         ASSERT_EQ(tween::Tweens::Count(), 1u);
+        // A damaged setting read (and reported once), the sounds turned down, the log quieter,
+        // an advert watched, the mouse and keyboard in use, the card up, time held and a quit
+        // asked for.
+        Prefs::SetInt(keys::kSettingsMasterVolume, 500);
+        ASSERT_EQ(settings::Get(settings::kMasterVolume), 100);
+        ASSERT_TRUE(engine::Log::Contains("settings: \"SettingsMasterVolume\" holds 500"));
+        engine::Audio::SetMix(0.25f, 0.5f);
+        engine::Log::SetEchoLevel(engine::LogStream::Error);
+        ads::Services::SetWatched(true);
+        sniper::SetActiveInputDevice(sniper::InputDevice::MouseKeyboard);
+        hud::ShowControlsCard();
+        ASSERT_TRUE(hud::ControlsCardShown());
+        engine::Engine::HoldGameTime("test", true);
+        engine::Application::Quit();
+        ASSERT_TRUE(engine::Application::quitRequested());
         // The world ends without ShutDown: the store is closed and the folder let go of all the
         // same.
     }
@@ -94,9 +118,21 @@ TEST(FreshWorld, ASecondGameSeesNothingOfTheFirst) {
     EXPECT_EQ(tween::Tweens::Count(), 0u);
     EXPECT_FALSE(sniper::InputState::Current().fire);
     EXPECT_EQ(engine::Random::seed(), 12345u);
+    EXPECT_FLOAT_EQ(engine::Audio::masterVolume(), 1);
+    EXPECT_FLOAT_EQ(engine::Audio::effectsVolume(), 1);
+    EXPECT_EQ(engine::Log::EchoLevel(), engine::LogStream::Debug);
+    EXPECT_FALSE(ads::Services::Watched());
+    EXPECT_EQ(sniper::ActiveInputDevice(), sniper::InputDevice::None);
+    EXPECT_FALSE(hud::ControlsCardShown());
+    EXPECT_FALSE(engine::Engine::GameTimeHeld());
+    EXPECT_FALSE(engine::Application::quitRequested());
+    // The same damaged value is news to this world: it is reported again.
+    engine::Log::SetEcho(false);
+    Prefs::SetInt(keys::kSettingsMasterVolume, 500);
+    EXPECT_EQ(settings::Get(settings::kMasterVolume), 100);
+    EXPECT_TRUE(engine::Log::Contains("settings: \"SettingsMasterVolume\" holds 500"));
 
     // The second game plays the same first mission from scratch.
-    engine::Log::SetEcho(false);
     app::Options options;
     options.saveDir = (fs::path(dir) / "second").string();
     ASSERT_EQ(app::StartUp(options).status, app::StartStatus::Ready);

@@ -1,22 +1,32 @@
 #include "platform/engine/application.h"
 
 #include "platform/engine/log.h"
+#include "platform/engine/world.h"
 
 namespace engine {
 namespace {
-bool& Requested() {
-    static bool requested = false;
-    return requested;
-}
+
+// The quit request of a world.
+struct QuitRequest {
+    bool requested = false;
+};
+
 }  // namespace
 
 void Application::Quit() {
-    if (!Requested()) Log::Debug("the player quit the game");
-    Requested() = true;
+    bool& requested = World::Current().Get<QuitRequest>().requested;
+    if (!requested) Log::Debug("the player quit the game");
+    requested = true;
 }
 
-bool Application::quitRequested() { return Requested(); }
+// Asked every frame: looking makes no value.
+bool Application::quitRequested() {
+    const QuitRequest* quit = World::Current().Find<QuitRequest>();
+    return quit && quit->requested;
+}
 
-void Application::CancelQuit() { Requested() = false; }
+void Application::CancelQuit() {
+    if (QuitRequest* quit = World::Current().Find<QuitRequest>()) quit->requested = false;
+}
 
 }  // namespace engine

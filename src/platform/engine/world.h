@@ -87,6 +87,9 @@ public:
         if (!current_) NoWorld();
         return *current_;
     }
+    // The current world, or nullptr when there is none (for code that may run once the last
+    // world has gone, such as a hook at the process's exit).
+    static World* CurrentOrNull() { return current_; }
 
     // This world's value of type T, made (value-initialised) on first use and destroyed with the
     // world, newest first.

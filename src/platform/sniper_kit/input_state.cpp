@@ -1,6 +1,7 @@
 #include "platform/sniper_kit/input_state.h"
 
 #include "platform/engine/engine.h"
+#include "platform/engine/world.h"
 
 namespace sniper {
 
@@ -38,10 +39,14 @@ void InputState::Clear() {
 
 namespace sniper {
 namespace {
-InputDevice& Device() {
-    static InputDevice device = InputDevice::None;
-    return device;
-}
+
+// The device a world's player uses now (apart from the input, whose frame service it needs not).
+struct DeviceWorld {
+    InputDevice device = InputDevice::None;
+};
+
+InputDevice& Device() { return engine::World::Current().Get<DeviceWorld>().device; }
+
 }  // namespace
 
 InputDevice ActiveInputDevice() { return Device(); }
