@@ -186,7 +186,7 @@ class ProgressScenarioTest : public app_test::GameTest {};
 
 TEST_F(ProgressScenarioTest, WritesAStoreWhoseLevelSelectOpensThatMission) {
     for (int mission : {1, 7, 15, 27}) {
-        app_test::FreshGame();
+        SetUp();
         const app::ReachedProgress p = app::ProgressAtMission(mission);
         std::string text = app::ProgressScenario(p);
         const int world = (mission - 1) / 10;

@@ -46,10 +46,6 @@ protected:
         updates = 0;
         SceneManager::SetBuildList(
             {{0, "First", [] { GameObject::Create("First")->AddComponent<UpdateCounter>(); }}});
-        Engine::AddFrameService("test-end", [](float) {});
-    }
-    void TearDown() override {
-        Engine::AddFrameService("test-end", [](float) {});
     }
 };
 

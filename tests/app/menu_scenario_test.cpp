@@ -67,12 +67,12 @@ TEST_F(MenuScenarioTest, TheRatingCheckReadsTheBodyOfAnErrorStatus) {
 
     // A 500 page that reads exactly "true" is an answer like any other.
     SetUp();
+    engine::Engine::SetFrameEndHook([] { engine::WebRequest::WaitAll(5); });
     menu::CurrentSettings().rateSwitchUrl = server.Url("/broken");
     EXPECT_EQ(Run("set-string canShowRateUs false\nload RateCheck\nwait 0.5\n"
                   "expect-log \"HTTP 500\"\nexpect-string canShowRateUs true"),
               app::kScenarioPassed)
         << err.str();
-    engine::Engine::SetFrameEndHook({});
 }
 
 TEST(RateSwitchOptions, AreParsedInBothFormsAndEmptyByDefault) {

@@ -15,7 +15,6 @@
 #include "mission/mission_data.h"
 #include "mission/mission_manager.h"
 #include "mission/sound_manager.h"
-#include "platform/ad_services/ad_services.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics.h"
@@ -65,7 +64,6 @@ TEST_F(MissionScenarioTest, AFullScreenAdvertHoldsTheMissionClockAndTheDeer) {
         << err.str();
     // The same again by hand: behind the advert the deer stand where they were and the time
     // scale the game set is the one it finds afterwards.
-    ads::Services::Reset();
     SetUp();
     ASSERT_EQ(Run("load 0\nwait 1\nadvert-autoclose off\nset-int NextMissionNum 11\n"
                   "load \"red stag\"\nwait 3\npress HUD/PauseButton\n"
@@ -84,13 +82,11 @@ TEST_F(MissionScenarioTest, AFullScreenAdvertHoldsTheMissionClockAndTheDeer) {
     for (std::size_t i = 0; i < where.size(); ++i)
         EXPECT_EQ(mission->enemies[i]->transform().position(), where[i]) << "deer " << i;
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.5f);
-    ads::Services::Reset();
 }
 
 TEST_F(MissionScenarioTest, EveryShotIsHeardAndTheGameOverAdvertWaitsForTheLastShot) {
     EXPECT_EQ(RunFile("game_over_advert_after_the_last_shot.scenario"), app::kScenarioPassed)
         << err.str();
-    ads::Services::Reset();
 }
 
 TEST_F(MissionScenarioTest, TheAdvertCommandsFailClearly) {

@@ -62,10 +62,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
     }
-    void TearDown() override {
-        fs::remove_all(dir);
-        app_test::GameTest::TearDown();
-    }
+    void TearDown() override { fs::remove_all(dir); }
 
     // The example's words with the programs of this build and /tmp folders made fresh.
     std::string Command(std::string line) const {
@@ -105,7 +102,7 @@ TEST_F(ReadmeExamplesTest, EveryExampleRunsAsWritten) {
         if (block.tag == "text") continue;
         if (block.tag == "scenario") {
             EXPECT_EQ(Run(block.text), 0) << where << "\n" << block.text << err.str();
-            app_test::FreshGame();
+            app_test::GameTest::SetUp();  // the next example starts in a world of its own
             ++ran;
         } else if (block.tag == "sh") {
             for (const std::string& line : Lines(block.text)) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "app/scenario.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/web_request.h"
+#include "platform/engine/world.h"
 
 namespace {
 
@@ -82,18 +84,15 @@ private:
 class SimulatedClockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::Reset();
+        world_.emplace();
         Log::SetEcho(false);
-        Log::Clear();
         answer = {};
         SceneManager::SetBuildList(
             {{0, "Asking", [] { GameObject::Create("Asker")->AddComponent<Asker>(); }}});
     }
-    void TearDown() override {
-        WebRequest::WaitAll(5);
-        Engine::Reset();
-        SceneManager::SetBuildList({});
-    }
+    void TearDown() override { WebRequest::WaitAll(5); }
+
+    std::optional<engine::World> world_;
 };
 
 TEST_F(SimulatedClockTest, TheAnswerComesOnTheNextFrameHoweverLongTheServerTakes) {

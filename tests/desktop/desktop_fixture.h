@@ -19,7 +19,6 @@
 #include "platform/engine/world.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
-#include "platform/sniper_kit/input_state.h"
 #include "scenes/build_list.h"
 
 namespace desktop_test {
@@ -47,9 +46,6 @@ protected:
         world_.emplace();
         engine::Log::SetEcho(false);
         scenes::Install();
-        // No one has used a device yet (an earlier test's mouse would bring up the HUD's key
-        // captions and the controls card).
-        sniper::SetActiveInputDevice(sniper::InputDevice::None);
         // Leftovers of an earlier test's pointer: the view forgets them by a move off screen.
         SDL_Event leave{};
         leave.type = SDL_WINDOWEVENT;

@@ -491,8 +491,7 @@ TEST_F(PromptTest, SpaceEnterOrTheGamepadsASkipTheIntroAndTouchTheSplash) {
         {"the gamepad's A", [] { PushPadButton(SDL_CONTROLLER_BUTTON_A); }},
     };
     for (const Case& c : cases) {
-        engine::Engine::Reset();
-        ads::Services::Reset();  // no advert of the last case is ready to show over the intro
+        SetUp();  // a world of its own: no advert of the last case is ready to show over the intro
         engine::SceneManager::LoadScene(0);
         engine::Engine::ApplySceneLoadNow();
         for (int i = 0; i < 30; ++i) Frame();
@@ -524,8 +523,7 @@ TEST_F(PromptTest, EscOrEnterClosesAnAdvertOnceItsCloseShowsAndNoKeyReachesTheGa
         {"the gamepad's A", [] { PushPadButton(SDL_CONTROLLER_BUTTON_A); }},
     };
     for (const Case& c : cases) {
-        engine::Engine::Reset();
-        ads::Services::Reset();
+        SetUp();
         engine::SceneManager::LoadScene("Big Buck 1");
         engine::Engine::ApplySceneLoadNow();
         for (int i = 0; i < 5; ++i) Frame();

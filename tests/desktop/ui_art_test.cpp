@@ -103,7 +103,6 @@ namespace {
 // Only an opaque plain image over the whole screen hides what was drawn before it, so only such
 // an image lets the renderer skip drawing what lies under it.
 TEST(UiCover, OnlyAnOpaquePlainImageOverTheWholeScreenCoversIt) {
-    engine::Engine::Reset();
     struct Case {
         const char* name;
         engine::Rect rect;
@@ -130,7 +129,6 @@ TEST(UiCover, OnlyAnOpaquePlainImageOverTheWholeScreenCoversIt) {
     auto* text = GameObject::Create("Text")->AddComponent<engine::Text>();
     text->rect = {0, 0, 1280, 720};
     EXPECT_FALSE(desktop::CoversTheScreen(*text));
-    engine::Engine::Reset();
 }
 
 }  // namespace

@@ -52,10 +52,6 @@ void PushClick(int x, int y) {
 
 class WindowControlsTest : public desktop_test::DrawingTest {
 protected:
-    void TearDown() override {
-        engine::Application::CancelQuit();
-        DrawingTest::TearDown();
-    }
     void Load(const char* scene) {
         engine::SceneManager::LoadScene(scene);
         engine::Engine::ApplySceneLoadNow();

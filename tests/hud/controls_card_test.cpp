@@ -19,11 +19,6 @@ protected:
     void SetUp() override {
         HudTest::SetUp();
         scenes::Install();
-        sniper::SetActiveInputDevice(sniper::InputDevice::None);
-    }
-    void TearDown() override {
-        sniper::SetActiveInputDevice(sniper::InputDevice::None);
-        HudTest::TearDown();
     }
     static void Load(const char* scene) {
         engine::SceneManager::LoadScene(scene);
@@ -98,7 +93,6 @@ TEST_F(ControlsCardTest, ItComesUpByItselfOnlyAtTheFirstMissionWithTheMouseAndKe
         {"headless, no device", sniper::InputDevice::None, nullptr, false},
     };
     for (const Case& c : cases) {
-        TearDown();
         SetUp();
         sniper::SetActiveInputDevice(c.device);
         if (c.seen) progress::Prefs::SetString(hud::kControlsCardSeen, c.seen);

@@ -21,7 +21,6 @@ TEST(BusyBar, TheBlockRunsThereAndBackWithoutEnd) {
 }
 
 TEST(BusyBar, ItMovesOnGameTimeFromTheLeftEachTimeItIsShown) {
-    engine::Engine::Reset();
     auto* screen = engine::GameObject::Create("Screen");
     auto* bar = engine::GameObject::Create("Bar", screen)->AddComponent<engine::Image>();
     bar->SetFillAmount(0.7f);
@@ -40,7 +39,6 @@ TEST(BusyBar, ItMovesOnGameTimeFromTheLeftEachTimeItIsShown) {
     screen->SetActive(false);
     screen->SetActive(true);
     EXPECT_EQ(bar->fillAmount(), 0) << "shown again: from the left";
-    engine::Engine::Reset();
 }
 
 }  // namespace

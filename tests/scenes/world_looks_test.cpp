@@ -75,11 +75,9 @@ TEST(WorldLooksTest, EachWorldHasItsOwnGroundCoverAndRidge) {
         scenes::ApplyWorldLook(*look, b, 1, storm);
         out = *look;
     };
-    engine::Engine::Reset();
     fill(meadow, Biome::Meadow, false);
     fill(wood, Biome::AutumnWood, true);
     fill(upland, Biome::SnowUpland, true);
-    engine::Engine::Reset();
     EXPECT_GT(meadow.groundLow.g, meadow.groundLow.r) << "green grass";
     EXPECT_GT(wood.groundLow.r, wood.groundLow.g) << "fallen russet leaves";
     EXPECT_GT(wood.groundLow.g, wood.groundLow.b);

@@ -154,7 +154,7 @@ TEST_F(LogTest, TheEchoLevelFiltersTheTerminalOnly) {
          {Case{LogStream::Debug, "[debug] d\n[info] i\n[warn] w\n[error] e\n"},
           Case{LogStream::Info, "[info] i\n[warn] w\n[error] e\n"},
           Case{LogStream::Warn, "[warn] w\n[error] e\n"}, Case{LogStream::Error, "[error] e\n"}}) {
-        Log::Clear();
+        SetUp();
         Log::SetEchoLevel(c.level);
         std::ostringstream terminal;
         std::streambuf* old = std::cerr.rdbuf(terminal.rdbuf());
@@ -169,7 +169,6 @@ TEST_F(LogTest, TheEchoLevelFiltersTheTerminalOnly) {
         EXPECT_EQ(Log::Lines().size(), 4u) << engine::LevelName(c.level);
         EXPECT_TRUE(Log::Contains("d")) << engine::LevelName(c.level);
     }
-    Log::SetEchoLevel(LogStream::Debug);
     for (LogStream s : {LogStream::Debug, LogStream::Info, LogStream::Warn, LogStream::Error})
         EXPECT_EQ(engine::LevelNamed(engine::LevelName(s)), s);
     EXPECT_EQ(engine::LevelNamed("verbose"), std::nullopt);

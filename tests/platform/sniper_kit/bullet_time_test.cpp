@@ -324,7 +324,6 @@ TEST_F(BulletTimeTest, TheShootersViewComesBackWhateverEndsTheShot) {
         {"the bullet-time camera destroyed in flight", [this] { Destroy(follow); }},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
         SetUp();
         Ready();
         ASSERT_TRUE(p.handler->Fire()) << c.name;

@@ -343,7 +343,6 @@ TEST_F(FireTest, AMissTellsWhereItLandedAndWhatItStruck) {
         {"nothing on the way", [] {}, false, "", 0},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
         SetUp();
         c.build();
         Ready();
