@@ -29,6 +29,7 @@
 #include "platform/sniper_kit/spawn_point.h"
 #include "scenes/deer_templates.h"
 #include "scenes/ui_builders.h"
+#include "scenes/walk_obstacles.h"
 
 namespace scenes {
 
@@ -73,6 +74,7 @@ void BuildTerrain(const WorldSettings& world, SceneParts& parts) {
     auto* terrain = ground->AddComponent<engine::Terrain>();
     terrain->size = world.terrainSize;
     terrain->heightAt = [world](float x, float z) { return GroundHeight(world, x, z); };
+    WalkableGround(ground);
     parts.terrain = ground;
 
     // Clear summer daylight, or a low grey sky and thicker haze where the storm comes.
@@ -341,7 +343,9 @@ void AddZoomSlider(SceneParts& parts) {
 // A plain tree: a trunk and a crown, with no collider, so that it never stops a bullet.
 GameObject* BuildTree() {
     auto* tree = GameObject::Create("Tree");
-    GameObject::Create("Trunk", tree)->transform().localScale = {0.5f, 4, 0.5f};
+    auto* trunk = GameObject::Create("Trunk", tree);
+    trunk->transform().localScale = {0.5f, 4, 0.5f};
+    MarkTrunk(trunk, 0.5f, 1);  // deer walk round the trunk, through the crown's shade
     auto* crown = GameObject::Create("Crown", tree);
     crown->transform().localPosition = {0, 5, 0};
     crown->transform().localScale = {3, 3, 3};
@@ -367,6 +371,7 @@ void AddRocks(const WorldSettings& world) {
         AddLook(rock, engine::Shape::Rock, {size * 1.3f, size, size * 1.1f},
                 {grey, grey * 0.98f, grey * 0.94f, 1})
             ->offset = {0, size * 0.3f, 0};
+        MarkObstacle(rock, {size * 1.3f, size, size * 1.1f}, {0, size * 0.3f, 0});
     }
 }
 
@@ -386,6 +391,7 @@ void AddScenery(const WorldSettings& world, SceneParts& parts) {
     spin->rotationAngle = {0, 0, 1};
     spin->speed = 1.5f;
     AddLook(mill, engine::Shape::Windmill, {12, 12, 12});
+    MarkObstacle(mill, {3.9f, 12, 3.9f}, {0, 6, 0});  // the legs' wide base
     AddLook(rotor, engine::Shape::Rotor, {10, 10, 10})->offset = {0, 0, 1.0f};
     AddRocks(world);
 

@@ -10,6 +10,11 @@
 
 #include "platform/engine/engine.h"
 
+namespace engine {
+class NavMeshSurface;
+class NavMeshObstacle;
+}  // namespace engine
+
 namespace engine::detail {
 
 struct DelayedCall {
@@ -86,6 +91,11 @@ struct World {
     int buildDepth = 0;
     std::optional<int> pendingLoad;
     std::vector<std::shared_ptr<AsyncOperation>> asyncLoads;
+
+    // Navigation (nav_mesh.cpp): the surfaces and obstacles alive, in creation order. Each
+    // takes itself out when it is destroyed.
+    std::vector<NavMeshSurface*> navSurfaces;
+    std::vector<NavMeshObstacle*> navObstacles;
 };
 
 World& W();

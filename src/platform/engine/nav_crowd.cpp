@@ -1,0 +1,375 @@
+// The agents of one navigation surface, moved together once a frame: each walks its path corner
+// to corner, steers round the others it would run into, and overlapping discs are pushed apart.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "platform/engine/log.h"
+#include "platform/engine/nav_agent.h"
+#include "platform/engine/nav_mesh.h"
+#include "platform/engine/nav_mesh_impl.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kArrived = 1e-4f;
+// Steering: how far ahead (seconds, and metres at most) an agent looks for others in its way,
+// the room it leaves between two discs when passing, and how hard it turns aside.
+constexpr float kLookAheadTime = 1.5f;
+constexpr float kLookAheadMost = 8;
+constexpr float kPassingGap = 0.15f;
+constexpr float kSteerGain = 2;
+constexpr float kSteerMost = 1.5f;
+// Passes of pushing overlapping agents apart in one step.
+constexpr int kSeparationPasses = 4;
+// Seconds without getting nearer the next corner before a path is planned again.
+constexpr float kStuckSeconds = 1;
+
+float Flat(float ax, float az, float bx, float bz) {
+    const float dx = bx - ax, dz = bz - az;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+std::int64_t CellIndex(float v, float cell) {
+    const float c = std::floor(v / cell);
+    return static_cast<std::int64_t>(std::clamp(c, -1e9f, 1e9f));
+}
+
+std::string PointText(Vec3 v) {
+    std::ostringstream out;
+    out << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+    return out.str();
+}
+
+std::uint64_t CellKey(std::int64_t x, std::int64_t z) {
+    return static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
+           static_cast<std::uint64_t>(z) * 0xC2B2AE3D27D4EB4Full;
+}
+
+}  // namespace
+
+bool NavMeshSurface::Plan(NavMeshAgent& a) {
+    const Vec3 from = a.transform().position();
+    NavMeshPath path = CalculatePath(from, a.target_);
+    // A search that ran out of room again at the same place gets no nearer: the goal is out
+    // of reach.
+    const bool repeated =
+        path.status == NavMeshPath::Status::Partial && a.partial_ &&
+        Flat(path.corners.back().x, path.corners.back().z, a.partialEnd_.x, a.partialEnd_.z) < 0.5f;
+    if (path.status == NavMeshPath::Status::Invalid || repeated) {
+        const Vec3 target = a.target_;
+        a.ResetPath();
+        a.LogUnreachable(target, "cannot be reached from " + PointText(from));
+        return false;
+    }
+    a.corners_ = std::move(path.corners);
+    const std::size_t n = a.corners_.size();
+    a.tail_.assign(n, 0);
+    for (std::size_t i = n - 1; i-- > 0;)
+        a.tail_[i] = a.tail_[i + 1] + Flat(a.corners_[i].x, a.corners_[i].z, a.corners_[i + 1].x,
+                                           a.corners_[i + 1].z);
+    // The path starts where the mesh is nearest; an agent already there walks to the next corner.
+    a.next_ = Flat(from.x, from.z, a.corners_[0].x, a.corners_[0].z) <= kArrived ? 1 : 0;
+    a.partial_ = path.status == NavMeshPath::Status::Partial;
+    const Vec3 end = a.corners_.back();
+    a.partialEnd_ = end;
+    // A goal on the mesh (or one still beyond a partial path) is reported as it was asked; one
+    // taken onto the mesh as the path's end.
+    const bool asked = a.partial_ || Flat(end.x, end.z, a.target_.x, a.target_.z) <= kArrived;
+    a.destination_ = asked ? a.target_ : end;
+    a.destinationSet_ = true;
+    a.hasPath_ = true;
+    a.meshVersion_ = impl_->version;
+    a.stuck_ = 0;
+    a.bestToCorner_ = INFINITY;
+    return true;
+}
+
+void NavMeshSurface::StepAgents(float dt) {
+    Impl& m = *impl_;
+    if (m.gaps) {
+        std::erase(m.agents, nullptr);
+        m.gaps = false;
+    }
+    auto& movers = m.movers;
+    movers.clear();
+    m.widest = 0;
+    m.farthest = 0;
+    for (std::size_t k = 0; k < m.agents.size(); ++k) {
+        NavMeshAgent* a = m.agents[k];
+        if (!a || !a->alive() || !a->enabled || !a->started()) continue;
+        const GameObject& g = a->gameObject();
+        if (!g.activeInHierarchy() || g.destroying()) continue;
+        const Vec3 p = a->transform().position();
+        const bool placed = !a->placedKnown_ || !(p == a->placed_);
+        if (placed) {
+            // Put somewhere by other code (spawned, moved by hand): on from there.
+            a->placed_ = p;
+            a->placedKnown_ = true;
+            if (!Covers(p.x, p.z)) {
+                a->Leave();
+                continue;
+            }
+            if (a->hasPath_) a->meshVersion_ = 0;
+        }
+        const float r = std::isfinite(a->radius) && a->radius > 0 ? a->radius : 0.0f;
+        movers.push_back({a, p.x, p.z, p.x, p.z, r, placed, placed, false, 0, 0});
+        m.widest = std::max(m.widest, r);
+    }
+    if (!(dt > 0)) {
+        for (Impl::Mover& mv : movers) mv.agent->velocity_ = {};
+        return;
+    }
+    if (movers.empty()) return;
+
+    // The hash grid of where the agents stand as the step begins.
+    const auto count = static_cast<int>(movers.size());
+    m.gridCell = std::max(4.0f, 2 * m.widest + kPassingGap);
+    std::size_t buckets = 16;
+    while (buckets < movers.size() * 2) buckets *= 2;
+    m.heads.assign(buckets, -1);
+    m.nextInCell.resize(movers.size());
+    m.cellOf.resize(movers.size());
+    for (int i = 0; i < count; ++i) {
+        const std::uint64_t key =
+            CellKey(CellIndex(movers[i].x, m.gridCell), CellIndex(movers[i].z, m.gridCell));
+        const std::size_t b = static_cast<std::size_t>(key >> 40) & (buckets - 1);
+        m.cellOf[i] = key;
+        m.nextInCell[i] = m.heads[b];
+        m.heads[b] = i;
+    }
+    // Every agent whose cell (as the step began) lies within `range` of (x, z).
+    auto near = [&](float x, float z, float range, auto&& visit) {
+        const std::int64_t x0 = CellIndex(x - range, m.gridCell);
+        const std::int64_t x1 = CellIndex(x + range, m.gridCell);
+        const std::int64_t z0 = CellIndex(z - range, m.gridCell);
+        const std::int64_t z1 = CellIndex(z + range, m.gridCell);
+        for (std::int64_t cz = z0; cz <= z1; ++cz)
+            for (std::int64_t cx = x0; cx <= x1; ++cx) {
+                const std::uint64_t key = CellKey(cx, cz);
+                const std::size_t b = static_cast<std::size_t>(key >> 40) & (buckets - 1);
+                for (int j = m.heads[b]; j >= 0; j = m.nextInCell[j])
+                    if (m.cellOf[j] == key) visit(j);
+            }
+    };
+    // May an agent stand at (x, z), coming from (fromX, fromZ)? One already off the mesh may
+    // move anywhere, so that it is never held where it cannot stand.
+    auto canStand = [&](float x, float z, float fromX, float fromZ) {
+        return Walkable(x, z) || !Walkable(fromX, fromZ);
+    };
+
+    // Which way to turn aside from others in the way: the unit direction (sx, sz).
+    auto steer = [&](int i, float ux, float uz, float v, float remaining, float& sx, float& sz) {
+        const Impl::Mover& me = movers[i];
+        const float ahead = std::min(v * kLookAheadTime, kLookAheadMost);
+        const float range = ahead + me.radius + m.widest + kPassingGap + m.gridCell;
+        const float wx = ux * v, wz = uz * v;
+        float aside = 0;
+        bool any = false;
+        near(me.x, me.z, range, [&](int j) {
+            if (j == i) return;
+            const Impl::Mover& o = movers[j];
+            const float px = o.x - me.x, pz = o.z - me.z;
+            const Vec3 ov = o.agent->velocity_;
+            const float rvx = wx - ov.x, rvz = wz - ov.z;
+            const float closing = px * rvx + pz * rvz;
+            if (closing <= 0) return;  // not coming nearer
+            const float rv2 = rvx * rvx + rvz * rvz;
+            const float t = std::min(closing / rv2, kLookAheadTime);
+            const float qx = px - rvx * t, qz = pz - rvz * t;  // where it will be, from here
+            const float reach = me.radius + o.radius + kPassingGap;
+            const float d2 = qx * qx + qz * qz;
+            if (d2 >= reach * reach) return;
+            const float weight = (1 - t / kLookAheadTime) * (reach - std::sqrt(d2)) / reach;
+            // Pass on the side away from it; head-on, keep to the right.
+            const float right = qx * uz - qz * ux;
+            aside += (right > 1e-3f ? -1.0f : 1.0f) * weight;
+            any = true;
+        });
+        if (!any) return false;
+        // Near its goal an agent gives way less: another may be standing on it.
+        const float nearGoal = std::min(1.0f, remaining / (2 * (me.radius + m.widest) + 1e-3f));
+        const float turn = std::clamp(aside * kSteerGain, -kSteerMost, kSteerMost) * nearGoal;
+        if (std::fabs(turn) < 1e-3f) return false;
+        sx = ux + uz * turn;
+        sz = uz - ux * turn;
+        const float len = std::sqrt(sx * sx + sz * sz);
+        sx /= len;
+        sz /= len;
+        return true;
+    };
+
+    // Each agent's step along its path.
+    for (int i = 0; i < count; ++i) {
+        Impl::Mover& mv = movers[i];
+        NavMeshAgent& a = *mv.agent;
+        a.velocity_ = {};
+        if (!a.hasPath_ || a.isStopped) {
+            a.currentSpeed_ = 0;
+            continue;
+        }
+        if (a.corners_.empty() || a.meshVersion_ != m.version) {
+            if (!Plan(a)) continue;
+            a.placed_ = a.transform().position();
+        }
+        auto& corners = a.corners_;
+        while (a.next_ < corners.size() &&
+               Flat(mv.x, mv.z, corners[a.next_].x, corners[a.next_].z) <= kArrived &&
+               a.next_ + 1 < corners.size())
+            ++a.next_;
+        const float stop =
+            std::isfinite(a.stoppingDistance) ? std::max(0.0f, a.stoppingDistance) : 0.0f;
+        const float remaining =
+            a.next_ < corners.size()
+                ? Flat(mv.x, mv.z, corners[a.next_].x, corners[a.next_].z) + a.tail_[a.next_]
+                : 0.0f;
+        if (remaining <= kArrived) {
+            if (a.partial_) {
+                a.meshVersion_ = 0;  // walked as far as the search reached: plan on
+            } else {
+                a.hasPath_ = false;
+            }
+            a.currentSpeed_ = 0;
+            continue;
+        }
+        if (remaining <= stop) {  // close enough: hold here
+            a.currentSpeed_ = 0;
+            continue;
+        }
+        const float v = a.StepSpeed(dt);
+        if (v == 0) continue;
+        const float step = std::min(v * dt, remaining - stop);
+        const Vec3 c = corners[a.next_];
+        const float toCorner = Flat(mv.x, mv.z, c.x, c.z);
+        const float ux = (c.x - mv.x) / toCorner, uz = (c.z - mv.z) / toCorner;
+
+        float nx = mv.x, nz = mv.z;
+        float sx = ux, sz = uz;
+        bool steered = steer(i, ux, uz, v, remaining, sx, sz);
+        if (steered) {
+            nx = mv.x + sx * step;
+            nz = mv.z + sz * step;
+            steered = canStand(nx, nz, mv.x, mv.z);
+        }
+        if (steered) {
+            // A corner passed within the step counts as reached.
+            while (a.next_ + 1 < corners.size() &&
+                   Flat(nx, nz, corners[a.next_].x, corners[a.next_].z) <= step)
+                ++a.next_;
+        } else {
+            // Along the corners themselves.
+            float left = step;
+            nx = mv.x;
+            nz = mv.z;
+            std::size_t k = a.next_;
+            while (left > 0 && k < corners.size()) {
+                const float d = Flat(nx, nz, corners[k].x, corners[k].z);
+                if (d <= left) {
+                    nx = corners[k].x;
+                    nz = corners[k].z;
+                    left -= d;
+                    ++k;
+                } else {
+                    nx += (corners[k].x - nx) / d * left;
+                    nz += (corners[k].z - nz) / d * left;
+                    left = 0;
+                }
+            }
+            a.next_ = std::min(k, corners.size());
+        }
+        const float moved = Flat(mv.x, mv.z, nx, nz);
+        mv.dirX = moved > 1e-6f ? (nx - mv.x) / moved : ux;
+        mv.dirZ = moved > 1e-6f ? (nz - mv.z) / moved : uz;
+        a.velocity_ = {(nx - mv.x) / dt, 0, (nz - mv.z) / dt};
+        mv.x = nx;
+        mv.z = nz;
+        mv.touched = mv.walked = true;
+        m.farthest = std::max(m.farthest, moved);
+
+        if (a.next_ >= corners.size()) {
+            if (a.partial_) {
+                a.meshVersion_ = 0;
+            } else if (stop == 0) {
+                a.hasPath_ = false;
+                a.currentSpeed_ = 0;
+            }
+            continue;
+        }
+        // Getting no nearer the next corner (held by others, say): plan again in a while.
+        const float now = Flat(nx, nz, corners[a.next_].x, corners[a.next_].z);
+        if (now < a.bestToCorner_ - 0.01f) {
+            a.bestToCorner_ = now;
+            a.stuck_ = 0;
+        } else if ((a.stuck_ += dt) > kStuckSeconds) {
+            a.stuck_ = 0;
+            a.bestToCorner_ = INFINITY;
+            a.meshVersion_ = 0;
+        }
+    }
+
+    // Discs that overlap are pushed apart, each half the way; one that cannot stand where it
+    // would go stays, and the other goes the whole way.
+    for (int pass = 0; pass < kSeparationPasses; ++pass) {
+        bool pushed = false;
+        const float range = 2 * m.widest + m.farthest + m.gridCell;
+        for (int i = 0; i < count; ++i) {
+            if (!movers[i].touched) continue;
+            near(movers[i].x, movers[i].z, range, [&](int j) {
+                if (j == i || (movers[j].touched && j < i)) return;
+                Impl::Mover& p = movers[i];
+                Impl::Mover& q = movers[j];
+                const float reach = p.radius + q.radius;
+                const float dx = q.x - p.x, dz = q.z - p.z;
+                const float d2 = dx * dx + dz * dz;
+                if (d2 >= reach * reach) return;
+                const float d = std::sqrt(d2);
+                // Two on the same spot part along x.
+                const float nx = d > 1e-5f ? dx / d : 1.0f;
+                const float nz = d > 1e-5f ? dz / d : 0.0f;
+                const float depth = reach - d;
+                float px = p.x - nx * depth / 2, pz = p.z - nz * depth / 2;
+                float qx = q.x + nx * depth / 2, qz = q.z + nz * depth / 2;
+                const bool pOk = canStand(px, pz, p.x, p.z);
+                const bool qOk = canStand(qx, qz, q.x, q.z);
+                if (!pOk && !qOk) return;
+                if (!pOk) {
+                    px = p.x;
+                    pz = p.z;
+                    qx = q.x + nx * depth;
+                    qz = q.z + nz * depth;
+                    if (!canStand(qx, qz, q.x, q.z)) return;
+                } else if (!qOk) {
+                    qx = q.x;
+                    qz = q.z;
+                    px = p.x - nx * depth;
+                    pz = p.z - nz * depth;
+                    if (!canStand(px, pz, p.x, p.z)) return;
+                }
+                p.x = px;
+                p.z = pz;
+                q.x = qx;
+                q.z = qz;
+                p.touched = q.touched = true;
+                m.farthest = std::max(m.farthest, depth);
+                pushed = true;
+            });
+        }
+        if (!pushed) break;
+    }
+
+    // Onto the ground, and turned towards where each walked.
+    for (Impl::Mover& mv : movers) {
+        if (!mv.touched || (mv.x == mv.startX && mv.z == mv.startZ && !mv.walked)) continue;
+        NavMeshAgent& a = *mv.agent;
+        Transform& t = a.transform();
+        const Vec3 placed = a.OnGround({mv.x, a.placed_.y, mv.z});
+        t.SetPosition(placed);
+        a.placed_ = t.parent() ? t.position() : placed;
+        if (mv.walked && a.updateRotation) a.TurnTowards(mv.dirX, mv.dirZ, dt);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#pragma once
+// Internal state of a NavMeshSurface, shared by nav_mesh.cpp (building and queries) and
+// nav_crowd.cpp (moving the agents). Not for game code.
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/nav_mesh.h"
+
+namespace engine {
+
+struct NavMeshSurface::Impl {
+    Impl();
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // The mesh.
+    bool built = false;
+    bool hasMesh = false;
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+    float origin[3] = {0, 0, 0};  // the grid's low corner; y is below the lowest ground
+    float cell = 0.3f;            // cell width on x/z actually used
+    float cellHeight = 0.1f;
+    int cellsX = 0, cellsZ = 0;  // the whole grid
+    int tilesX = 0, tilesZ = 0;
+    float groundLow = 0, groundHigh = 0;                            // heights of the ground
+    float groundFrom[2] = {0, 0}, groundTo[2] = {0, 0};             // its footprint on x/z
+    int walkableHeight = 0, walkableClimb = 0, walkableRadius = 0;  // in cells
+    int polygons = 0;
+    // One byte a cell: 1 where an agent's centre may stand.
+    std::vector<std::uint8_t> walkable;
+    // Tiles to build again on the next frame.
+    std::vector<std::uint8_t> dirty;
+    bool anyDirty = false;
+    // Grows whenever tiles are rebuilt; agents plan again when theirs is older.
+    std::uint64_t version = 1;
+
+    // Search buffers, reused by every path.
+    std::vector<dtPolyRef> polys;
+    std::vector<float> straight;
+    std::vector<unsigned char> straightFlags;
+    std::vector<dtPolyRef> straightRefs;
+
+    // The agents on this surface in the order they joined; a null where one left, until the
+    // next step closes the gaps.
+    std::vector<NavMeshAgent*> agents;
+    bool gaps = false;
+
+    // One agent in the running step.
+    struct Mover {
+        NavMeshAgent* agent;
+        float x, z;  // where it is now in the step
+        float startX, startZ;
+        float radius;
+        bool placed;       // moved by something else since the last step
+        bool touched;      // moved or pushed in this step
+        bool walked;       // moved along its path in this step
+        float dirX, dirZ;  // the way it walked
+    };
+    std::vector<Mover> movers;
+    // A hash grid of the movers' cells at the start of the step: chains of mover indices.
+    std::vector<int> heads;
+    std::vector<int> nextInCell;
+    std::vector<std::uint64_t> cellOf;
+    float gridCell = 4;
+    float widest = 0;    // the largest radius among the movers
+    float farthest = 0;  // the longest way any mover went in this step, pushes included
+};
+
+}  // namespace engine
