@@ -183,7 +183,8 @@ float NavMeshAgent::StepSpeed(float dt) {
 void NavMeshAgent::TurnTowards(float dx, float dz, float dt) {
     if (!(angularSpeed > 0)) return;
     Transform& t = transform();
-    const Quat now = t.rotation();
+    const bool root = t.parent() == nullptr;
+    const Quat now = root ? t.localRotation : t.rotation();
     if (!headingKnown_ || !Same(now, turned_)) {
         // Turned by something else since: read the heading off the rotation.
         const Vec3 f = now * Vec3::forward();
@@ -199,6 +200,9 @@ void NavMeshAgent::TurnTowards(float dx, float dz, float dt) {
         turnSin_ = std::sin(std::min(most, 180.0f) * kDegrees);
     }
     const float along = headX_ * dx + headZ_ * dz;  // cosine of the angle still to turn
+    // Already facing that way (within a twentieth of a degree): the rotation stays as it is,
+    // which also spares the physics step working the agent's colliders out again.
+    if (along >= 1 - 4e-7f) return;
     if (most >= 180 || along >= turnCos_) {
         headX_ = dx;
         headZ_ = dz;
@@ -214,8 +218,12 @@ void NavMeshAgent::TurnTowards(float dx, float dz, float dt) {
     // The yaw's rotation, half way between +z and the heading.
     const float len = std::sqrt(headX_ * headX_ + (1 + headZ_) * (1 + headZ_));
     turned_ = len > 1e-6f ? Quat{0, headX_ / len, 0, (1 + headZ_) / len} : Quat{0, 1, 0, 0};
-    t.SetRotation(turned_);
-    turned_ = t.rotation();  // as the transform gives it back (a parent may turn it)
+    if (root) {
+        t.localRotation = turned_;
+    } else {
+        t.SetRotation(turned_);
+        turned_ = t.rotation();  // as the transform gives it back under its parents
+    }
 }
 
 void NavMeshAgent::Update() {

@@ -10,6 +10,7 @@
 #include "platform/engine/nav_agent.h"
 #include "platform/engine/nav_mesh.h"
 #include "platform/engine/nav_mesh_impl.h"
+#include "platform/engine/terrain.h"
 
 namespace engine {
 
@@ -27,6 +28,18 @@ constexpr float kSteerMost = 1.5f;
 constexpr int kSeparationPasses = 4;
 // Seconds without getting nearer the next corner before a path is planned again.
 constexpr float kStuckSeconds = 1;
+
+// How many agents ahead memory is asked for.
+constexpr int kAhead = 8;
+
+// Asks for the two cache lines from `at` on before they are read; a null pointer is fine.
+template <class T>
+void Prefetch(const T* object) {
+    if (!object) return;
+    const char* at = reinterpret_cast<const char*>(object);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+}
 
 float Flat(float ax, float az, float bx, float bz) {
     const float dx = bx - ax, dz = bz - az;
@@ -98,7 +111,17 @@ void NavMeshSurface::StepAgents(float dt) {
     movers.clear();
     m.widest = 0;
     m.farthest = 0;
-    for (std::size_t k = 0; k < m.agents.size(); ++k) {
+    m.slack = 0;
+    const std::size_t joined = m.agents.size();
+    for (std::size_t k = 0; k < joined; ++k) {
+        // Agents and their objects lie all over the heap: asking for them a few agents ahead
+        // lets the memory fetches overlap instead of waiting for each in turn.
+        if (k + 2 * kAhead < joined) Prefetch(m.agents[k + 2 * kAhead]);
+        if (k + kAhead < joined)
+            if (const NavMeshAgent* next = m.agents[k + kAhead]) {
+                Prefetch(next->life().get());
+                Prefetch(&next->gameObject());
+            }
         NavMeshAgent* a = m.agents[k];
         if (!a || !a->alive() || !a->enabled || !a->started()) continue;
         const GameObject& g = a->gameObject();
@@ -116,18 +139,21 @@ void NavMeshSurface::StepAgents(float dt) {
             if (a->hasPath_) a->meshVersion_ = 0;
         }
         const float r = std::isfinite(a->radius) && a->radius > 0 ? a->radius : 0.0f;
-        movers.push_back({a, p.x, p.z, p.x, p.z, r, placed, placed, false, 0, 0});
+        movers.push_back({a, p.x, p.z, p.x, p.z, r, placed, placed, false, false, 0, 0});
         m.widest = std::max(m.widest, r);
+        if (a->hasPath_ && std::isfinite(a->speed)) m.slack = std::max(m.slack, a->speed);
     }
     if (!(dt > 0)) {
         for (Impl::Mover& mv : movers) mv.agent->velocity_ = {};
         return;
     }
     if (movers.empty()) return;
+    m.slack *= dt;  // the farthest any agent walks in this step
 
     // The hash grid of where the agents stand as the step begins.
     const auto count = static_cast<int>(movers.size());
-    m.gridCell = std::max(4.0f, 2 * m.widest + kPassingGap);
+    // Cells about as wide as a walking agent looks ahead, so that most look-ups visit four.
+    m.gridCell = std::max(8.0f, 2 * (m.widest + kPassingGap));
     std::size_t buckets = 16;
     while (buckets < movers.size() * 2) buckets *= 2;
     m.heads.assign(buckets, -1);
@@ -165,14 +191,16 @@ void NavMeshSurface::StepAgents(float dt) {
     auto steer = [&](int i, float ux, float uz, float v, float remaining, float& sx, float& sz) {
         const Impl::Mover& me = movers[i];
         const float ahead = std::min(v * kLookAheadTime, kLookAheadMost);
-        const float range = ahead + me.radius + m.widest + kPassingGap + m.gridCell;
+        const float range = ahead + me.radius + m.widest + kPassingGap + 2 * m.slack;
         const float wx = ux * v, wz = uz * v;
         float aside = 0;
         bool any = false;
+        bool alone = true;
         near(me.x, me.z, range, [&](int j) {
             if (j == i) return;
             const Impl::Mover& o = movers[j];
             const float px = o.x - me.x, pz = o.z - me.z;
+            if (px * px + pz * pz < range * range) alone = false;
             const Vec3 ov = o.agent->velocity_;
             const float rvx = wx - ov.x, rvz = wz - ov.z;
             const float closing = px * rvx + pz * rvz;
@@ -189,6 +217,7 @@ void NavMeshSurface::StepAgents(float dt) {
             aside += (right > 1e-3f ? -1.0f : 1.0f) * weight;
             any = true;
         });
+        movers[i].alone = alone;
         if (!any) return false;
         // Near its goal an agent gives way less: another may be standing on it.
         const float nearGoal = std::min(1.0f, remaining / (2 * (me.radius + m.widest) + 1e-3f));
@@ -204,6 +233,13 @@ void NavMeshSurface::StepAgents(float dt) {
 
     // Each agent's step along its path.
     for (int i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const NavMeshAgent* next = movers[i + kAhead].agent;
+            if (next->hasPath_ && !next->corners_.empty()) {
+                Prefetch(next->corners_.data() + next->next_);
+                Prefetch(next->tail_.data() + next->next_);
+            }
+        }
         Impl::Mover& mv = movers[i];
         NavMeshAgent& a = *mv.agent;
         a.velocity_ = {};
@@ -311,14 +347,27 @@ void NavMeshSurface::StepAgents(float dt) {
     }
 
     // Discs that overlap are pushed apart, each half the way; one that cannot stand where it
-    // would go stays, and the other goes the whole way.
-    for (int pass = 0; pass < kSeparationPasses; ++pass) {
-        bool pushed = false;
-        const float range = 2 * m.widest + m.farthest + m.gridCell;
-        for (int i = 0; i < count; ++i) {
-            if (!movers[i].touched) continue;
+    // would go stays, and the other goes the whole way. The first pass looks round every agent
+    // that moved or was put somewhere; each further pass round those the last one pushed.
+    auto& work = m.work;
+    auto& pushedNow = m.pushedNow;
+    auto& inPass = m.inPass;
+    inPass.assign(movers.size(), 0);
+    work.clear();
+    for (int i = 0; i < count; ++i)
+        if (movers[i].touched) work.push_back(i);
+    for (int pass = 1; pass <= kSeparationPasses && !work.empty(); ++pass) {
+        for (int i : work) inPass[i] = pass;
+        pushedNow.clear();
+        // An agent that walked with no other near it (its steering looked round it) cannot
+        // have come to touch one in its first pass; one that is pushed into it looks itself.
+        auto looks = [&](int k) { return pass > 1 || !movers[k].alone || movers[k].placed; };
+        for (int i : work) {
+            if (!looks(i)) continue;
+            const float range = movers[i].radius + m.widest + m.farthest;
             near(movers[i].x, movers[i].z, range, [&](int j) {
-                if (j == i || (movers[j].touched && j < i)) return;
+                // Each pair once a pass.
+                if (j == i || (inPass[j] == pass && j < i && looks(j))) return;
                 Impl::Mover& p = movers[i];
                 Impl::Mover& q = movers[j];
                 const float reach = p.radius + q.radius;
@@ -354,18 +403,29 @@ void NavMeshSurface::StepAgents(float dt) {
                 q.z = qz;
                 p.touched = q.touched = true;
                 m.farthest = std::max(m.farthest, depth);
-                pushed = true;
+                pushedNow.push_back(i);
+                pushedNow.push_back(j);
             });
         }
-        if (!pushed) break;
+        std::sort(pushedNow.begin(), pushedNow.end());
+        pushedNow.erase(std::unique(pushedNow.begin(), pushedNow.end()), pushedNow.end());
+        work.swap(pushedNow);
     }
 
-    // Onto the ground, and turned towards where each walked.
-    for (Impl::Mover& mv : movers) {
+    // Onto the ground (this surface's terrain, read straight from its height cache, or else
+    // whatever terrain lies under the agent), and turned towards where each walked.
+    const Terrain* ground = terrain();
+    const Terrain::HeightGrid heights = ground ? ground->CachedGrid() : Terrain::HeightGrid{};
+    for (int i = 0; i < count; ++i) {
+        if (ground && i + kAhead < count && movers[i + kAhead].touched)
+            heights.Prefetch(movers[i + kAhead].x, movers[i + kAhead].z);
+        Impl::Mover& mv = movers[i];
         if (!mv.touched || (mv.x == mv.startX && mv.z == mv.startZ && !mv.walked)) continue;
         NavMeshAgent& a = *mv.agent;
         Transform& t = a.transform();
-        const Vec3 placed = a.OnGround({mv.x, a.placed_.y, mv.z});
+        const Vec3 placed = ground && heights.Holds(mv.x, mv.z)
+                                ? Vec3{mv.x, heights.At(mv.x, mv.z), mv.z}
+                                : a.OnGround({mv.x, a.placed_.y, mv.z});
         t.SetPosition(placed);
         a.placed_ = t.parent() ? t.position() : placed;
         if (mv.walked && a.updateRotation) a.TurnTowards(mv.dirX, mv.dirZ, dt);

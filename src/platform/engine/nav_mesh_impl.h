@@ -60,6 +60,7 @@ struct NavMeshSurface::Impl {
         bool placed;       // moved by something else since the last step
         bool touched;      // moved or pushed in this step
         bool walked;       // moved along its path in this step
+        bool alone;        // its steering found no other agent within reach
         float dirX, dirZ;  // the way it walked
     };
     std::vector<Mover> movers;
@@ -70,6 +71,11 @@ struct NavMeshSurface::Impl {
     float gridCell = 4;
     float widest = 0;    // the largest radius among the movers
     float farthest = 0;  // the longest way any mover went in this step, pushes included
+    float slack = 0;     // the longest way any mover may walk in this step
+    // Separation passes: the movers to look round, those pushed, and which pass listed each.
+    std::vector<int> work;
+    std::vector<int> pushedNow;
+    std::vector<int> inPass;
 };
 
 }  // namespace engine

@@ -74,6 +74,24 @@ bool Terrain::CacheFits() const {
     return !heights_.empty() && std::memcmp(&cachedSize_, &size, sizeof size) == 0;
 }
 
+Terrain::HeightGrid Terrain::CachedGrid() const {
+    static const float kFlat[4] = {0, 0, 0, 0};
+    HeightGrid g;
+    g.corner = position();
+    g.size = size;
+    if (!heightAt) {
+        g.heights = kFlat;
+        return g;
+    }
+    if (!CacheFits()) FillHeightCache();
+    g.heights = heights_.data();
+    g.cellsX = cellsX_;
+    g.cellsZ = cellsZ_;
+    g.perCellX = perCellX_;
+    g.perCellZ = perCellZ_;
+    return g;
+}
+
 float Terrain::FromCache(Vec3 worldPos) const {
     const Vec3 corner = position();
     // Cell coordinates, kept on the terrain like SampleHeight keeps points on it.
