@@ -24,8 +24,12 @@ constexpr float kLookAheadMost = 8;
 constexpr float kPassingGap = 0.15f;
 constexpr float kSteerGain = 2;
 constexpr float kSteerMost = 1.5f;
-// Passes of pushing overlapping agents apart in one step.
-constexpr int kSeparationPasses = 4;
+// Passes of pushing overlapping agents apart in one step, at most: a crowd jammed in a ring
+// needs many, one walking past another one or two.
+constexpr int kSeparationPasses = 64;
+// Pushed this much further apart than touching, so that pushes of neighbours do not leave them
+// overlapping again.
+constexpr float kSeparationSlop = 0.005f;
 // Seconds without getting nearer the next corner before a path is planned again.
 constexpr float kStuckSeconds = 1;
 
@@ -103,55 +107,41 @@ bool NavMeshSurface::Plan(NavMeshAgent& a) {
 
 void NavMeshSurface::StepAgents(float dt) {
     Impl& m = *impl_;
+    auto& movers = m.movers;
     if (m.gaps) {
-        std::erase(m.agents, nullptr);
+        // Agents that left, and their places in the step, go; the order of the rest stays.
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < m.agents.size(); ++k)
+            if (m.agents[k]) {
+                m.agents[kept] = m.agents[k];
+                movers[kept] = movers[k];
+                ++kept;
+            }
+        m.agents.resize(kept);
+        movers.resize(kept);
         m.gaps = false;
     }
-    auto& movers = m.movers;
-    movers.clear();
-    m.widest = 0;
-    m.farthest = 0;
-    m.slack = 0;
-    const std::size_t joined = m.agents.size();
-    for (std::size_t k = 0; k < joined; ++k) {
-        // Agents and their objects lie all over the heap: asking for them a few agents ahead
-        // lets the memory fetches overlap instead of waiting for each in turn.
-        if (k + 2 * kAhead < joined) Prefetch(m.agents[k + 2 * kAhead]);
-        if (k + kAhead < joined)
-            if (const NavMeshAgent* next = m.agents[k + kAhead]) {
-                Prefetch(next->life().get());
-                Prefetch(&next->gameObject());
-            }
-        NavMeshAgent* a = m.agents[k];
-        if (!a || !a->alive() || !a->enabled || !a->started()) continue;
-        const GameObject& g = a->gameObject();
-        if (!g.activeInHierarchy() || g.destroying()) continue;
-        const Vec3 p = a->transform().position();
-        const bool placed = !a->placedKnown_ || !(p == a->placed_);
-        if (placed) {
-            // Put somewhere by other code (spawned, moved by hand): on from there.
-            a->placed_ = p;
-            a->placedKnown_ = true;
-            if (!Covers(p.x, p.z)) {
-                a->Leave();
-                continue;
-            }
-            if (a->hasPath_) a->meshVersion_ = 0;
-        }
-        const float r = std::isfinite(a->radius) && a->radius > 0 ? a->radius : 0.0f;
-        movers.push_back({a, p.x, p.z, p.x, p.z, r, placed, placed, false, false, 0, 0});
-        m.widest = std::max(m.widest, r);
-        if (a->hasPath_ && std::isfinite(a->speed)) m.slack = std::max(m.slack, a->speed);
-    }
+    movers.resize(m.agents.size());  // room for those that joined
+    const auto count = static_cast<int>(movers.size());
+    if (count == 0) return;
     if (!(dt > 0)) {
-        for (Impl::Mover& mv : movers) mv.agent->velocity_ = {};
+        // Paused: nothing moves, and nothing walks.
+        for (int k = 0; k < count; ++k)
+            if (NavMeshAgent* a = m.agents[static_cast<std::size_t>(k)]) a->velocity_ = {};
         return;
     }
-    if (movers.empty()) return;
-    m.slack *= dt;  // the farthest any agent walks in this step
 
-    // The hash grid of where the agents stand as the step begins.
-    const auto count = static_cast<int>(movers.size());
+    // The hash grid of where the agents stood at the end of the last step (so at the start of
+    // this one, but for any moved by other code since, which are put right as they come).
+    m.widest = 0;
+    for (const Impl::Mover& mv : movers)
+        if (mv.active) m.widest = std::max(m.widest, mv.radius);
+    m.farthest = 0;
+    // The farthest an agent walks in this step: at most the fastest speed of the last step, or
+    // of this one as far as it has gone (a step after a sudden rise looks round everyone).
+    const float slackSpeed = std::max(m.fastest, 1.0f);
+    m.slack = slackSpeed * dt;
+    float fastest = 0;
     // Cells about as wide as a walking agent looks ahead, so that most look-ups visit four.
     m.gridCell = std::max(8.0f, 2 * (m.widest + kPassingGap));
     std::size_t buckets = 16;
@@ -160,11 +150,14 @@ void NavMeshSurface::StepAgents(float dt) {
     m.nextInCell.resize(movers.size());
     m.cellOf.resize(movers.size());
     for (int i = 0; i < count; ++i) {
-        const std::uint64_t key =
-            CellKey(CellIndex(movers[i].x, m.gridCell), CellIndex(movers[i].z, m.gridCell));
+        Impl::Mover& mv = movers[static_cast<std::size_t>(i)];
+        mv.touched = mv.walked = mv.placed = false;
+        mv.alone = false;
+        if (!mv.active) continue;
+        const std::uint64_t key = CellKey(CellIndex(mv.x, m.gridCell), CellIndex(mv.z, m.gridCell));
         const std::size_t b = static_cast<std::size_t>(key >> 40) & (buckets - 1);
-        m.cellOf[i] = key;
-        m.nextInCell[i] = m.heads[b];
+        m.cellOf[static_cast<std::size_t>(i)] = key;
+        m.nextInCell[static_cast<std::size_t>(i)] = m.heads[b];
         m.heads[b] = i;
     }
     // Every agent whose cell (as the step began) lies within `range` of (x, z).
@@ -177,8 +170,10 @@ void NavMeshSurface::StepAgents(float dt) {
             for (std::int64_t cx = x0; cx <= x1; ++cx) {
                 const std::uint64_t key = CellKey(cx, cz);
                 const std::size_t b = static_cast<std::size_t>(key >> 40) & (buckets - 1);
-                for (int j = m.heads[b]; j >= 0; j = m.nextInCell[j])
-                    if (m.cellOf[j] == key) visit(j);
+                for (int j = m.heads[b]; j >= 0; j = m.nextInCell[static_cast<std::size_t>(j)])
+                    if (m.cellOf[static_cast<std::size_t>(j)] == key &&
+                        movers[static_cast<std::size_t>(j)].active)
+                        visit(j);
             }
     };
     // May an agent stand at (x, z), coming from (fromX, fromZ)? One already off the mesh may
@@ -187,9 +182,10 @@ void NavMeshSurface::StepAgents(float dt) {
         return Walkable(x, z) || !Walkable(fromX, fromZ);
     };
 
-    // Which way to turn aside from others in the way: the unit direction (sx, sz).
+    // Which way to turn aside from others in the way: the unit direction (sx, sz). Notes the
+    // others it touches (or is about to) in `contacts`, and whether any other is near at all.
     auto steer = [&](int i, float ux, float uz, float v, float remaining, float& sx, float& sz) {
-        const Impl::Mover& me = movers[i];
+        Impl::Mover& me = movers[static_cast<std::size_t>(i)];
         const float ahead = std::min(v * kLookAheadTime, kLookAheadMost);
         const float range = ahead + me.radius + m.widest + kPassingGap + 2 * m.slack;
         const float wx = ux * v, wz = uz * v;
@@ -198,26 +194,29 @@ void NavMeshSurface::StepAgents(float dt) {
         bool alone = true;
         near(me.x, me.z, range, [&](int j) {
             if (j == i) return;
-            const Impl::Mover& o = movers[j];
+            const Impl::Mover& o = movers[static_cast<std::size_t>(j)];
             const float px = o.x - me.x, pz = o.z - me.z;
-            if (px * px + pz * pz < range * range) alone = false;
-            const Vec3 ov = o.agent->velocity_;
-            const float rvx = wx - ov.x, rvz = wz - ov.z;
+            const float d2 = px * px + pz * pz;
+            if (d2 < range * range) alone = false;
+            // Touching, or about to: its walk must not press into this one (see below).
+            const float touch = me.radius + o.radius + v * dt + kPassingGap;
+            if (d2 < touch * touch) m.contacts.push_back(j);
+            const float rvx = wx - o.vx, rvz = wz - o.vz;
             const float closing = px * rvx + pz * rvz;
             if (closing <= 0) return;  // not coming nearer
             const float rv2 = rvx * rvx + rvz * rvz;
             const float t = std::min(closing / rv2, kLookAheadTime);
             const float qx = px - rvx * t, qz = pz - rvz * t;  // where it will be, from here
             const float reach = me.radius + o.radius + kPassingGap;
-            const float d2 = qx * qx + qz * qz;
-            if (d2 >= reach * reach) return;
-            const float weight = (1 - t / kLookAheadTime) * (reach - std::sqrt(d2)) / reach;
+            const float q2 = qx * qx + qz * qz;
+            if (q2 >= reach * reach) return;
+            const float weight = (1 - t / kLookAheadTime) * (reach - std::sqrt(q2)) / reach;
             // Pass on the side away from it; head-on, keep to the right.
             const float right = qx * uz - qz * ux;
             aside += (right > 1e-3f ? -1.0f : 1.0f) * weight;
             any = true;
         });
-        movers[i].alone = alone;
+        me.alone = alone;
         if (!any) return false;
         // Near its goal an agent gives way less: another may be standing on it.
         const float nearGoal = std::min(1.0f, remaining / (2 * (me.radius + m.widest) + 1e-3f));
@@ -231,18 +230,65 @@ void NavMeshSurface::StepAgents(float dt) {
         return true;
     };
 
-    // Each agent's step along its path.
+    // The ground: this surface's terrain, read straight from its height cache, or else
+    // whatever terrain lies under the agent.
+    const Terrain* ground = terrain();
+    const Terrain::HeightGrid heights = ground ? ground->CachedGrid() : Terrain::HeightGrid{};
+    auto place = [&](NavMeshAgent& a, float x, float z) {
+        Transform& t = a.transform();
+        const Vec3 at = ground && heights.Holds(x, z) ? Vec3{x, heights.At(x, z), z}
+                                                      : a.OnGround({x, a.placed_.y, z});
+        t.SetPosition(at);
+        a.placed_ = t.parent() ? t.position() : at;
+    };
+
+    // Each agent in turn, in one pass over its memory: is it walking, where does its path take
+    // it, and round whom; then onto the ground and turned.
+    auto& work = m.work;
+    work.clear();
     for (int i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            const NavMeshAgent* next = movers[i + kAhead].agent;
-            if (next->hasPath_ && !next->corners_.empty()) {
-                Prefetch(next->corners_.data() + next->next_);
-                Prefetch(next->tail_.data() + next->next_);
+        // Agents and their objects lie all over the heap: asking for them a few agents ahead
+        // lets the memory fetches overlap instead of waiting for each in turn.
+        if (i + 2 * kAhead < count) Prefetch(m.agents[static_cast<std::size_t>(i + 2 * kAhead)]);
+        if (i + kAhead < count)
+            if (const NavMeshAgent* next = m.agents[static_cast<std::size_t>(i + kAhead)]) {
+                Prefetch(next->life().get());
+                Prefetch(&next->gameObject());
+                if (next->hasPath_ && next->next_ < next->corners_.size()) {
+                    Prefetch(next->corners_.data() + next->next_);
+                    Prefetch(next->tail_.data() + next->next_);
+                }
+                const Impl::Mover& later = movers[static_cast<std::size_t>(i + kAhead)];
+                if (ground && later.active) heights.Prefetch(later.x, later.z);
             }
+        Impl::Mover& mv = movers[static_cast<std::size_t>(i)];
+        NavMeshAgent* agent = m.agents[static_cast<std::size_t>(i)];
+        mv.active = false;
+        if (!agent || !agent->alive() || !agent->enabled || !agent->started()) continue;
+        NavMeshAgent& a = *agent;
+        const GameObject& g = a.gameObject();
+        if (!g.activeInHierarchy() || g.destroying()) continue;
+        const Vec3 p = a.transform().position();
+        if (!a.placedKnown_ || !(p == a.placed_)) {
+            // Put somewhere by other code (spawned, moved by hand): on from there.
+            a.placed_ = p;
+            a.placedKnown_ = true;
+            if (!Covers(p.x, p.z)) {
+                a.Leave();
+                continue;
+            }
+            if (a.hasPath_) a.meshVersion_ = 0;
+            mv.placed = mv.touched = true;
         }
-        Impl::Mover& mv = movers[i];
-        NavMeshAgent& a = *mv.agent;
+        mv.agent = &a;
+        mv.active = true;
+        mv.x = mv.startX = p.x;
+        mv.z = mv.startZ = p.z;
+        mv.radius = std::isfinite(a.radius) && a.radius > 0 ? a.radius : 0.0f;
+        mv.vx = mv.vz = 0;
         a.velocity_ = {};
+        if (mv.placed) work.push_back(i);
+
         if (!a.hasPath_ || a.isStopped) {
             a.currentSpeed_ = 0;
             continue;
@@ -276,6 +322,7 @@ void NavMeshSurface::StepAgents(float dt) {
             continue;
         }
         const float v = a.StepSpeed(dt);
+        fastest = std::max(fastest, v);
         if (v == 0) continue;
         const float step = std::min(v * dt, remaining - stop);
         const Vec3 c = corners[a.next_];
@@ -284,6 +331,8 @@ void NavMeshSurface::StepAgents(float dt) {
 
         float nx = mv.x, nz = mv.z;
         float sx = ux, sz = uz;
+        m.contacts.clear();
+        const std::size_t before = a.next_;
         bool steered = steer(i, ux, uz, v, remaining, sx, sz);
         if (steered) {
             nx = mv.x + sx * step;
@@ -316,14 +365,50 @@ void NavMeshSurface::StepAgents(float dt) {
             }
             a.next_ = std::min(k, corners.size());
         }
+        // No walking into one that goes first (joined the surface earlier): the part of the
+        // step towards it, beyond closing the gap, is taken away, so that this one slides round
+        // it instead of pressing. A later one it walks into is pushed aside below. Giving way
+        // in an order keeps a crowd pressing in from all sides from locking up.
+        bool held = false;
+        for (int j : m.contacts) {
+            if (j > i) continue;
+            const Impl::Mover& o = movers[static_cast<std::size_t>(j)];
+            const float ox = o.x - mv.x, oz = o.z - mv.z;
+            const float d = std::sqrt(ox * ox + oz * oz);
+            if (d < 1e-5f) continue;
+            // Another that walks may close half the gap from its side.
+            const bool walking = o.vx != 0 || o.vz != 0;
+            const float room = std::max(0.0f, d - mv.radius - o.radius) * (walking ? 0.5f : 1.0f);
+            const float along = ((nx - mv.x) * ox + (nz - mv.z) * oz) / d;
+            if (along <= room) continue;
+            nx -= ox / d * (along - room);
+            nz -= oz / d * (along - room);
+            held = true;
+        }
+        if (held) {
+            if (!canStand(nx, nz, mv.x, mv.z)) {
+                nx = mv.x;
+                nz = mv.z;
+            }
+            // Held back, it passed only the corners it is now standing on.
+            a.next_ = before;
+            while (a.next_ < corners.size() &&
+                   Flat(nx, nz, corners[a.next_].x, corners[a.next_].z) <= 0.01f)
+                ++a.next_;
+        }
         const float moved = Flat(mv.x, mv.z, nx, nz);
-        mv.dirX = moved > 1e-6f ? (nx - mv.x) / moved : ux;
-        mv.dirZ = moved > 1e-6f ? (nz - mv.z) / moved : uz;
-        a.velocity_ = {(nx - mv.x) / dt, 0, (nz - mv.z) / dt};
+        const float dirX = moved > 1e-6f ? (nx - mv.x) / moved : ux;
+        const float dirZ = moved > 1e-6f ? (nz - mv.z) / moved : uz;
+        mv.vx = (nx - mv.x) / dt;
+        mv.vz = (nz - mv.z) / dt;
+        a.velocity_ = {mv.vx, 0, mv.vz};
         mv.x = nx;
         mv.z = nz;
         mv.touched = mv.walked = true;
         m.farthest = std::max(m.farthest, moved);
+        if (!mv.placed) work.push_back(i);
+        place(a, nx, nz);
+        if (a.updateRotation) a.TurnTowards(dirX, dirZ, dt);
 
         if (a.next_ >= corners.size()) {
             if (a.partial_) {
@@ -345,90 +430,88 @@ void NavMeshSurface::StepAgents(float dt) {
             a.meshVersion_ = 0;
         }
     }
+    // A speed above what the step allowed for: every agent that moved looks round itself.
+    const bool trustAlone = fastest <= slackSpeed;
+    m.fastest = fastest;
 
     // Discs that overlap are pushed apart, each half the way; one that cannot stand where it
     // would go stays, and the other goes the whole way. The first pass looks round every agent
     // that moved or was put somewhere; each further pass round those the last one pushed.
-    auto& work = m.work;
     auto& pushedNow = m.pushedNow;
     auto& inPass = m.inPass;
+    auto& pushed = m.pushed;
     inPass.assign(movers.size(), 0);
-    work.clear();
-    for (int i = 0; i < count; ++i)
-        if (movers[i].touched) work.push_back(i);
+    pushed.clear();
     for (int pass = 1; pass <= kSeparationPasses && !work.empty(); ++pass) {
-        for (int i : work) inPass[i] = pass;
+        for (int i : work) inPass[static_cast<std::size_t>(i)] = pass;
         pushedNow.clear();
         // An agent that walked with no other near it (its steering looked round it) cannot
         // have come to touch one in its first pass; one that is pushed into it looks itself.
-        auto looks = [&](int k) { return pass > 1 || !movers[k].alone || movers[k].placed; };
+        auto looks = [&](int k) {
+            const Impl::Mover& mv = movers[static_cast<std::size_t>(k)];
+            return pass > 1 || !trustAlone || !mv.alone || mv.placed;
+        };
         for (int i : work) {
             if (!looks(i)) continue;
-            const float range = movers[i].radius + m.widest + m.farthest;
-            near(movers[i].x, movers[i].z, range, [&](int j) {
-                // Each pair once a pass.
-                if (j == i || (inPass[j] == pass && j < i && looks(j))) return;
-                Impl::Mover& p = movers[i];
-                Impl::Mover& q = movers[j];
-                const float reach = p.radius + q.radius;
-                const float dx = q.x - p.x, dz = q.z - p.z;
-                const float d2 = dx * dx + dz * dz;
-                if (d2 >= reach * reach) return;
-                const float d = std::sqrt(d2);
-                // Two on the same spot part along x.
-                const float nx = d > 1e-5f ? dx / d : 1.0f;
-                const float nz = d > 1e-5f ? dz / d : 0.0f;
-                const float depth = reach - d;
-                float px = p.x - nx * depth / 2, pz = p.z - nz * depth / 2;
-                float qx = q.x + nx * depth / 2, qz = q.z + nz * depth / 2;
-                const bool pOk = canStand(px, pz, p.x, p.z);
-                const bool qOk = canStand(qx, qz, q.x, q.z);
-                if (!pOk && !qOk) return;
-                if (!pOk) {
-                    px = p.x;
-                    pz = p.z;
-                    qx = q.x + nx * depth;
-                    qz = q.z + nz * depth;
-                    if (!canStand(qx, qz, q.x, q.z)) return;
-                } else if (!qOk) {
-                    qx = q.x;
-                    qz = q.z;
-                    px = p.x - nx * depth;
-                    pz = p.z - nz * depth;
-                    if (!canStand(px, pz, p.x, p.z)) return;
-                }
-                p.x = px;
-                p.z = pz;
-                q.x = qx;
-                q.z = qz;
-                p.touched = q.touched = true;
-                m.farthest = std::max(m.farthest, depth);
-                pushedNow.push_back(i);
-                pushedNow.push_back(j);
-            });
+            // Both may have moved since the grid was made.
+            const float range =
+                movers[static_cast<std::size_t>(i)].radius + m.widest + 2 * m.farthest;
+            near(movers[static_cast<std::size_t>(i)].x, movers[static_cast<std::size_t>(i)].z,
+                 range, [&](int j) {
+                     // Each pair once a pass.
+                     if (j == i ||
+                         (inPass[static_cast<std::size_t>(j)] == pass && j < i && looks(j)))
+                         return;
+                     Impl::Mover& p = movers[static_cast<std::size_t>(i)];
+                     Impl::Mover& q = movers[static_cast<std::size_t>(j)];
+                     const float reach = p.radius + q.radius;
+                     const float dx = q.x - p.x, dz = q.z - p.z;
+                     const float d2 = dx * dx + dz * dz;
+                     if (d2 >= reach * reach) return;
+                     const float d = std::sqrt(d2);
+                     // Two on the same spot part along x.
+                     const float nx = d > 1e-5f ? dx / d : 1.0f;
+                     const float nz = d > 1e-5f ? dz / d : 0.0f;
+                     const float depth = reach - d + kSeparationSlop;
+                     float px = p.x - nx * depth / 2, pz = p.z - nz * depth / 2;
+                     float qx = q.x + nx * depth / 2, qz = q.z + nz * depth / 2;
+                     const bool pOk = canStand(px, pz, p.x, p.z);
+                     const bool qOk = canStand(qx, qz, q.x, q.z);
+                     if (!pOk && !qOk) return;
+                     if (!pOk) {
+                         px = p.x;
+                         pz = p.z;
+                         qx = q.x + nx * depth;
+                         qz = q.z + nz * depth;
+                         if (!canStand(qx, qz, q.x, q.z)) return;
+                     } else if (!qOk) {
+                         qx = q.x;
+                         qz = q.z;
+                         px = p.x - nx * depth;
+                         pz = p.z - nz * depth;
+                         if (!canStand(px, pz, p.x, p.z)) return;
+                     }
+                     p.x = px;
+                     p.z = pz;
+                     q.x = qx;
+                     q.z = qz;
+                     p.touched = q.touched = true;
+                     m.farthest = std::max(m.farthest, depth);
+                     pushedNow.push_back(i);
+                     pushedNow.push_back(j);
+                 });
         }
         std::sort(pushedNow.begin(), pushedNow.end());
         pushedNow.erase(std::unique(pushedNow.begin(), pushedNow.end()), pushedNow.end());
+        pushed.insert(pushed.end(), pushedNow.begin(), pushedNow.end());
         work.swap(pushedNow);
     }
-
-    // Onto the ground (this surface's terrain, read straight from its height cache, or else
-    // whatever terrain lies under the agent), and turned towards where each walked.
-    const Terrain* ground = terrain();
-    const Terrain::HeightGrid heights = ground ? ground->CachedGrid() : Terrain::HeightGrid{};
-    for (int i = 0; i < count; ++i) {
-        if (ground && i + kAhead < count && movers[i + kAhead].touched)
-            heights.Prefetch(movers[i + kAhead].x, movers[i + kAhead].z);
-        Impl::Mover& mv = movers[i];
-        if (!mv.touched || (mv.x == mv.startX && mv.z == mv.startZ && !mv.walked)) continue;
-        NavMeshAgent& a = *mv.agent;
-        Transform& t = a.transform();
-        const Vec3 placed = ground && heights.Holds(mv.x, mv.z)
-                                ? Vec3{mv.x, heights.At(mv.x, mv.z), mv.z}
-                                : a.OnGround({mv.x, a.placed_.y, mv.z});
-        t.SetPosition(placed);
-        a.placed_ = t.parent() ? t.position() : placed;
-        if (mv.walked && a.updateRotation) a.TurnTowards(mv.dirX, mv.dirZ, dt);
+    // Those pushed go onto the ground where they were pushed to.
+    std::sort(pushed.begin(), pushed.end());
+    pushed.erase(std::unique(pushed.begin(), pushed.end()), pushed.end());
+    for (int i : pushed) {
+        const Impl::Mover& mv = movers[static_cast<std::size_t>(i)];
+        place(*mv.agent, mv.x, mv.z);
     }
 }
 

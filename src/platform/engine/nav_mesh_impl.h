@@ -51,17 +51,19 @@ struct NavMeshSurface::Impl {
     std::vector<NavMeshAgent*> agents;
     bool gaps = false;
 
-    // One agent in the running step.
+    // Each agent's place in the step, beside `agents` (kept from step to step: where each
+    // stood and went last, which the next step's grid and look-ahead use).
     struct Mover {
-        NavMeshAgent* agent;
-        float x, z;  // where it is now in the step
-        float startX, startZ;
-        float radius;
-        bool placed;       // moved by something else since the last step
-        bool touched;      // moved or pushed in this step
-        bool walked;       // moved along its path in this step
-        bool alone;        // its steering found no other agent within reach
-        float dirX, dirZ;  // the way it walked
+        NavMeshAgent* agent = nullptr;
+        float x = 0, z = 0;            // where it is now in the step (or ended the last)
+        float startX = 0, startZ = 0;  // where it began this step
+        float vx = 0, vz = 0;          // how it walked in the last step it was moved in
+        float radius = 0;
+        bool active = false;   // took part in the last (or this) step
+        bool placed = false;   // moved by something else since the last step
+        bool touched = false;  // moved or pushed in this step
+        bool walked = false;   // moved along its path in this step
+        bool alone = false;    // its steering found no other agent within reach
     };
     std::vector<Mover> movers;
     // A hash grid of the movers' cells at the start of the step: chains of mover indices.
@@ -69,13 +71,17 @@ struct NavMeshSurface::Impl {
     std::vector<int> nextInCell;
     std::vector<std::uint64_t> cellOf;
     float gridCell = 4;
-    float widest = 0;    // the largest radius among the movers
-    float farthest = 0;  // the longest way any mover went in this step, pushes included
-    float slack = 0;     // the longest way any mover may walk in this step
+    float widest = 0;         // the largest radius among the movers
+    float farthest = 0;       // the longest way any mover went in this step, pushes included
+    float slack = 0;          // the longest way any mover may walk in this step
+    float fastest = 0;        // the top speed any agent walked at in the last step
+    std::vector<int> pushed;  // every agent pushed in this step
     // Separation passes: the movers to look round, those pushed, and which pass listed each.
     std::vector<int> work;
     std::vector<int> pushedNow;
     std::vector<int> inPass;
+    // The agents the running one touches or is about to.
+    std::vector<int> contacts;
 };
 
 }  // namespace engine

@@ -666,9 +666,14 @@ struct PhysicsAccess {
             s.large.push_back(c);
             return;
         }
+        c->alone_ = true;
         for (std::int32_t x = c->cellX0_; x <= c->cellX1_; ++x)
-            for (std::int32_t z = c->cellZ0_; z <= c->cellZ1_; ++z)
-                s.grid.At(Key(x, z)).push_back(c);
+            for (std::int32_t z = c->cellZ0_; z <= c->cellZ1_; ++z) {
+                std::vector<Collider*>& list = s.grid.At(Key(x, z));
+                for (Collider* o : list) o->alone_ = false;
+                if (!list.empty()) c->alone_ = false;
+                list.push_back(c);
+            }
     }
 
     // Takes `c` out of the step: out of the grid, and its pairs end.
@@ -812,17 +817,29 @@ struct PhysicsAccess {
         auto skip = [](const Collider* c, const Collider* o) {
             return o == c || (o->changed_ && o->id_ < c->id_);
         };
-        for (Collider* c : s.changed) {
+        const std::size_t count = s.changed.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            // The colliders were last read in the scan: ask for the fields used here again.
+            if (i + 8 < count) {
+                const Collider* next = s.changed[i + 8];
+                __builtin_prefetch(&next->large_);
+                __builtin_prefetch(&next->bounds_);
+                __builtin_prefetch(&next->id_);
+            }
+            Collider* c = s.changed[i];
             if (c->large_) {
                 for (Collider* o : Colliders())
                     if (o->inStep_ && !skip(c, o)) Test(c, o);
                 continue;
             }
-            for (std::int32_t x = c->cellX0_; x <= c->cellX1_; ++x)
+            // Alone in its cells (as when it last looked, and nobody came since): no pair there.
+            bool alone = true;
+            for (std::int32_t x = c->cellX0_; x <= c->cellX1_ && !c->alone_; ++x)
                 for (std::int32_t z = c->cellZ0_; z <= c->cellZ1_; ++z) {
                     const std::uint64_t key = Key(x, z);
                     const std::vector<Collider*>* list = s.grid.Find(key);
                     if (!list) continue;
+                    if (list->size() > 1) alone = false;
                     for (Collider* o : *list) {
                         if (skip(c, o) || !c->bounds_.Intersects(o->bounds_)) continue;
                         const Vec3 corner = Max(c->bounds_.min(), o->bounds_.min());
@@ -830,6 +847,7 @@ struct PhysicsAccess {
                         Test(c, o);
                     }
                 }
+            c->alone_ = alone;
             for (Collider* o : s.large)
                 if (!skip(c, o)) Test(c, o);
         }

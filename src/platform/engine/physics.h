@@ -140,6 +140,7 @@ private:
     bool inStep_ = false;   // it took part in the last step (and sits in the grid)
     bool changed_ = false;  // moved, changed, came or went in the running step
     bool large_ = false;    // spans too many grid cells: tested against every other collider
+    bool alone_ = false;    // no other collider shares its cells (set false when one comes)
     bool trigger_ = false;
     const Rigidbody* stepBody_ = nullptr;
     detail::Pose pose_;

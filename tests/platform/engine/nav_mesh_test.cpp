@@ -116,5 +116,112 @@ TEST_F(NavMeshTest, APathRoundARockIsLongerThanTheStraightLineAndNeverEntersIt) 
     EXPECT_NEAR(frames * kDt * agent->speed, path.length(), 0.2f) << "at its speed";
 }
 
+// Goals the mesh cannot give as they are: each ends in a sound answer and at most one log line.
+TEST_F(NavMeshTest, GoalsOffTheMeshOrOutOfReach) {
+    struct Case {
+        const char* name;
+        Vec3 goal;
+        bool reached;    // SetDestination plans a path
+        float nearGoal;  // the path ends this near the goal on x/z, at most
+    };
+    const std::vector<Case> cases = {
+        {"inside a rock: the nearest point round it", {12, 0, 0}, true, 2.1f},
+        {"past the edge of the ground: the edge", {10, 0, 38}, true, 8.7f},
+        {"inside a closed pen: cannot be reached", {-15, 0, -15}, false, 0},
+        {"far off the ground: beyond the search", {500, 0, 0}, false, 0},
+    };
+    for (const Case& c : cases) {
+        Engine::Reset();
+        Log::Clear();
+        NavMeshSurface* surface = Flat();
+        Rock({12, 0, 0}, {3, 2, 3});
+        // A pen of four walls with room inside, closed all round.
+        for (Vec3 wall : {Vec3{-15, 0, -19}, {-15, 0, -11}, {-19, 0, -15}, {-11, 0, -15}}) {
+            const bool alongX = wall.z != -15;
+            Rock(wall, alongX ? Vec3{9, 2, 1} : Vec3{1, 2, 9});
+        }
+        NavMeshAgent* agent = Agent({0, 0, 0});
+        Frames(1);
+        ASSERT_TRUE(surface->built()) << c.name;
+        EXPECT_TRUE(surface->Walkable(-15, -15)) << c.name << ": the pen has ground inside";
+
+        const std::size_t lines = Log::Count();
+        EXPECT_EQ(agent->SetDestination(c.goal), c.reached) << c.name;
+        if (!c.reached) {
+            EXPECT_EQ(Log::Count(), lines + 1) << c.name << ": one line";
+            EXPECT_TRUE(Log::Contains("nav agent Walker: destination")) << c.name;
+            EXPECT_TRUE(Log::Contains("cannot be reached")) << c.name;
+            EXPECT_FALSE(agent->hasPath()) << c.name;
+            EXPECT_EQ(agent->destination(), agent->transform().position()) << c.name;
+            Frames(60);
+            EXPECT_EQ(agent->transform().position(), (Vec3{0, 0, 0})) << c.name << ": stands";
+            continue;
+        }
+        EXPECT_EQ(Log::Count(), lines) << c.name;
+        const Vec3 end = agent->destination();
+        const float off = std::hypot(end.x - c.goal.x, end.z - c.goal.z);
+        EXPECT_GT(off, 0.2f) << c.name << ": taken onto the mesh, to " << end.x << ", " << end.z;
+        EXPECT_LE(off, c.nearGoal) << c.name;
+        EXPECT_GT(ToBox(end, {12, 0, 0}, {1.5f, 1, 1.5f}), 0.3f) << c.name << ": clear of the rock";
+        EXPECT_LE(std::max(std::fabs(end.x), std::fabs(end.z)), 30) << c.name << ": on the ground";
+        for (int frame = 0; frame < 30 * 60 && agent->hasPath(); ++frame) Frames(1);
+        EXPECT_FALSE(agent->hasPath()) << c.name << ": arrived";
+        EXPECT_NEAR(agent->transform().position().x, end.x, 1e-3f) << c.name;
+        EXPECT_NEAR(agent->transform().position().z, end.z, 1e-3f) << c.name;
+    }
+}
+
+// Fifteen agents on a ring, each sent to the far side: they steer round one another, their
+// discs never overlap, and every one gets there. The same start gives the same run.
+TEST_F(NavMeshTest, FifteenCrossingAgentsNeverOverlapAndAllArrive) {
+    auto run = [&](std::vector<Vec3>& track) {
+        Engine::Reset();
+        Flat();
+        std::vector<NavMeshAgent*> agents;
+        constexpr int kCount = 15;
+        constexpr float kRing = 12;
+        for (int i = 0; i < kCount; ++i) {
+            const float a = 2 * 3.14159265f * static_cast<float>(i) / kCount;
+            NavMeshAgent* agent = Agent({kRing * std::cos(a), 0, kRing * std::sin(a)}, 2);
+            agent->radius = 1.2f + 0.05f * static_cast<float>(i % 4);  // deer of four sizes
+            agents.push_back(agent);
+        }
+        Frames(1);
+        for (int i = 0; i < kCount; ++i) {
+            const Vec3 at = agents[static_cast<std::size_t>(i)]->transform().position();
+            ASSERT_TRUE(agents[static_cast<std::size_t>(i)]->SetDestination({-at.x, 0, -at.z}));
+        }
+        float closest = INFINITY;  // the least gap between two discs, over the whole run
+        int frames = 0;
+        auto moving = [&] {
+            for (NavMeshAgent* a : agents)
+                if (a->hasPath()) return true;
+            return false;
+        };
+        for (; frames < 60 * 60 && moving(); ++frames) {
+            Frames(1);
+            for (std::size_t i = 0; i < agents.size(); ++i)
+                for (std::size_t j = i + 1; j < agents.size(); ++j) {
+                    const Vec3 p = agents[i]->transform().position();
+                    const Vec3 q = agents[j]->transform().position();
+                    closest = std::min(closest, std::hypot(p.x - q.x, p.z - q.z) -
+                                                    agents[i]->radius - agents[j]->radius);
+                }
+            for (NavMeshAgent* a : agents) track.push_back(a->transform().position());
+        }
+        EXPECT_GE(closest, -1e-3f) << "two discs overlapped";
+        EXPECT_FALSE(moving()) << "some never arrived in a minute";
+        for (NavMeshAgent* a : agents) {
+            const Vec3 p = a->transform().position();
+            EXPECT_NEAR(std::hypot(p.x, p.z), 12, 0.01f) << "each ends on the far side";
+        }
+    };
+    std::vector<Vec3> first, second;
+    run(first);
+    run(second);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second) << "the same start gives the same run";
+}
+
 }  // namespace
 }  // namespace engine
