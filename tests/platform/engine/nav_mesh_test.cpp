@@ -11,6 +11,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/nav_agent.h"
 #include "platform/engine/terrain.h"
+#include "platform/engine/time.h"
 
 namespace engine {
 namespace {
@@ -114,6 +115,148 @@ TEST_F(NavMeshTest, APathRoundARockIsLongerThanTheStraightLineAndNeverEntersIt) 
     EXPECT_NEAR(agent->transform().position().z, to.z, 1e-3f);
     EXPECT_GT(nearest, 0.3f);
     EXPECT_NEAR(frames * kDt * agent->speed, path.length(), 0.2f) << "at its speed";
+}
+
+// The mesh is built once; an obstacle shown, hidden, destroyed or added later rebuilds the tiles
+// under it on the next frame, and paths planned on the old tiles are planned again. Foliage never
+// blocks, and a trunk blocks as a cylinder.
+TEST_F(NavMeshTest, ObstaclesChangedAfterTheBuildRebuildTheirTiles) {
+    NavMeshSurface* surface = Flat();
+    NavMeshObstacle* rock = Rock({0, 0, 0}, {4, 2, 4});
+    GameObject* bush = GameObject::Create("Bush");
+    bush->tag = "Foliage";
+    bush->AddComponent<NavMeshObstacle>()->size = {3, 2, 3};
+    bush->transform().SetPosition({0, 0, 10});
+    Frames(1);
+    const int tiles = surface->polygonCount();
+    EXPECT_FALSE(surface->Walkable(0, 0));
+    EXPECT_TRUE(surface->Walkable(0, 10)) << "deer walk through foliage";
+
+    auto corners = [&](float z) {
+        return surface->CalculatePath({-10, 0, z}, {10, 0, z}).corners.size();
+    };
+    EXPECT_GE(corners(0.3f), 3u);
+    rock->gameObject().SetActive(false);
+    Frames(1);
+    EXPECT_TRUE(surface->Walkable(0, 0)) << "hidden: the ground is free";
+    EXPECT_EQ(corners(0.3f), 2u);
+    rock->gameObject().SetActive(true);
+    Frames(1);
+    EXPECT_FALSE(surface->Walkable(0, 0));
+    EXPECT_EQ(surface->polygonCount(), tiles);
+
+    // An agent on its way when a trunk is planted in front of it walks round the trunk.
+    NavMeshAgent* agent = Agent({-10, 0, -8});
+    Frames(1);
+    ASSERT_TRUE(agent->SetDestination({10, 0, -8}));
+    GameObject* tree = GameObject::Create("Trunk");
+    tree->transform().SetPosition({2, 0, -8});
+    auto* trunk = tree->AddComponent<NavMeshObstacle>();
+    trunk->shape = NavMeshObstacle::Shape::Capsule;
+    trunk->radius = 0.5f;
+    trunk->height = 4;
+    trunk->center = {0, 2, 0};
+    Engine::FlushAwake();
+    EXPECT_TRUE(surface->Walkable(2.4f, -8)) << "not built in before the next frame";
+    float nearest = INFINITY;
+    for (int frame = 0; frame < 15 * 60 && agent->hasPath(); ++frame) {
+        Frames(1);
+        const Vec3 p = agent->transform().position();
+        nearest = std::min(nearest, std::hypot(p.x - 2, p.z + 8));
+    }
+    EXPECT_FALSE(surface->Walkable(2.4f, -8));
+    EXPECT_TRUE(surface->Walkable(2, -6.5f)) << "a cylinder, not its box";
+    EXPECT_FALSE(agent->hasPath());
+    EXPECT_GT(nearest, 0.5f + 0.3f) << "kept its radius from the trunk";
+
+    Destroy(&rock->gameObject());
+    Frames(2);
+    EXPECT_TRUE(surface->Walkable(0, 0)) << "destroyed: the ground is free";
+}
+
+// On a terrain the mesh follows the ground: agents stand on it through the height cache, and
+// ground steeper than the agent's slope is left out.
+TEST_F(NavMeshTest, OnATerrainAgentsKeepToTheGroundAndSteepGroundIsLeftOut) {
+    GameObject* g = GameObject::Create("Terrain");
+    g->transform().SetPosition({0, 2, 0});
+    auto* terrain = g->AddComponent<Terrain>();
+    terrain->size = {80, 60, 80};
+    // A gentle rise to x = 40, then a cliff face of 60 degrees, then a plateau.
+    terrain->heightAt = [](float x, float) {
+        if (x < 40) return 0.1f * x;
+        if (x < 50) return 4 + std::tan(60 * 3.14159265f / 180) * (x - 40);
+        return 4 + std::tan(60 * 3.14159265f / 180) * 10;
+    };
+    NavMeshSurface* surface = g->AddComponent<NavMeshSurface>();
+    Frames(1);
+    ASSERT_TRUE(surface->hasMesh());
+    EXPECT_TRUE(surface->Walkable(20, 40));
+    EXPECT_FALSE(surface->Walkable(45, 40)) << "the cliff";
+    EXPECT_TRUE(surface->Walkable(65, 40)) << "the plateau";
+    EXPECT_FALSE(surface->Walkable(0.1f, 40)) << "the ground's edge, less the radius";
+
+    NavMeshAgent* agent = Agent({10, 50, 40});
+    Frames(1);
+    EXPECT_FALSE(agent->SetDestination({70, 0, 40})) << "the plateau is not joined to the slope";
+    ASSERT_TRUE(agent->SetDestination({35, 0, 30}));
+    for (int frame = 0; frame < 20 * 60 && agent->hasPath(); ++frame) {
+        Frames(1);
+        const Vec3 p = agent->transform().position();
+        ASSERT_NEAR(p.y, 2 + 0.1f * p.x, 1e-3f) << "frame " << frame;
+    }
+    EXPECT_FALSE(agent->hasPath());
+}
+
+// Agents on a mesh move on the game's clock: nothing while paused, half as far in half time,
+// and a lower speed (slow motion) at once.
+TEST_F(NavMeshTest, AgentsOnTheMeshMoveOnTheScaledClock) {
+    Flat();
+    NavMeshAgent* agent = Agent({-20, 0, 0}, 4);
+    Frames(1);
+    ASSERT_TRUE(agent->SetDestination({20, 0, 0}));
+    Frames(30);
+    const float x = agent->transform().position().x;
+    EXPECT_NEAR(x, -20 + 30 * 4 * kDt, 0.05f);
+    Time::timeScale = 0;
+    Frames(30);
+    EXPECT_EQ(agent->transform().position().x, x);
+    EXPECT_EQ(agent->velocity(), Vec3{});
+    Time::timeScale = 0.5f;
+    Frames(1);
+    EXPECT_NEAR(agent->transform().position().x - x, 4 * 0.5f * kDt, 1e-4f);
+    Time::timeScale = 1;
+    agent->speed = 1;
+    Frames(1);
+    EXPECT_NEAR(agent->velocity().magnitude(), 1, 1e-4f) << "slowed at once";
+    agent->Stop();
+    Frames(1);
+    EXPECT_EQ(agent->velocity(), Vec3{});
+    EXPECT_TRUE(agent->hasPath());
+}
+
+// Without a mesh under it (no surface, or a hidden one) an agent walks in a straight line.
+TEST_F(NavMeshTest, WithoutAShownSurfaceAgentsWalkStraight) {
+    NavMeshSurface* surface = Flat();
+    Rock({0, 0, 0}, {4, 2, 4});
+    NavMeshAgent* agent = Agent({-10, 0, 0.3f});
+    Frames(1);
+    ASSERT_TRUE(agent->SetDestination({10, 0, 0.3f}));
+    EXPECT_EQ(agent->navSurface(), surface);
+    EXPECT_GE(agent->pathCorners().size(), 4u) << "the agent, then round the rock";
+    surface->gameObject().SetActive(false);
+    Frames(60);
+    EXPECT_EQ(agent->navSurface(), nullptr);
+    EXPECT_NEAR(agent->transform().position().z, 0.3f, 1e-4f) << "straight on";
+    EXPECT_TRUE(agent->SetDestination({10, 0, 5}));
+    EXPECT_EQ(agent->pathCorners().size(), 2u);
+
+    Engine::Reset();
+    NavMeshAgent* lone = Agent({0, 0, 0});
+    Frames(1);
+    ASSERT_TRUE(lone->SetDestination({5, 0, 0}));
+    EXPECT_EQ(lone->navSurface(), nullptr);
+    Frames(120);
+    EXPECT_EQ(lone->transform().position(), (Vec3{5, 0, 0}));
 }
 
 // Goals the mesh cannot give as they are: each ends in a sound answer and at most one log line.
