@@ -30,6 +30,9 @@ constexpr int kSeparationPasses = 64;
 // Pushed this much further apart than touching, so that pushes of neighbours do not leave them
 // overlapping again.
 constexpr float kSeparationSlop = 0.005f;
+// How much further than it needs an agent looks round itself, so that it can skip looking
+// while nobody can have come that far (metres).
+constexpr float kClearMargin = 4;
 // Seconds without getting nearer the next corner before a path is planned again.
 constexpr float kStuckSeconds = 1;
 
@@ -141,11 +144,13 @@ void NavMeshSurface::StepAgents(float dt) {
     // of this one as far as it has gone (a step after a sudden rise looks round everyone).
     const float slackSpeed = std::max(m.fastest, 1.0f);
     m.slack = slackSpeed * dt;
+    m.slackSum += 2 * m.slack;  // two agents come at most this much nearer in this step
     float fastest = 0;
     // Cells about as wide as a walking agent looks ahead, so that most look-ups visit four.
     m.gridCell = std::max(8.0f, 2 * (m.widest + kPassingGap));
-    std::size_t buckets = 16;
-    while (buckets < movers.size() * 2) buckets *= 2;
+    // Four buckets an agent, so that few cells share one.
+    std::size_t buckets = 64;
+    while (buckets < movers.size() * 4) buckets *= 2;
     m.heads.assign(buckets, -1);
     m.nextInCell.resize(movers.size());
     m.cellOf.resize(movers.size());
@@ -188,16 +193,29 @@ void NavMeshSurface::StepAgents(float dt) {
         Impl::Mover& me = movers[static_cast<std::size_t>(i)];
         const float ahead = std::min(v * kLookAheadTime, kLookAheadMost);
         const float range = ahead + me.radius + m.widest + kPassingGap + 2 * m.slack;
+        // Nobody was within a wider reach when it last looked, and nobody has come from
+        // elsewhere since: nobody can be in reach yet.
+        if (me.seenAppearances == m.appearances && me.freeUntil - m.slackSum >= range) {
+            me.alone = true;
+            return false;
+        }
+        const float wider = range + kClearMargin;
+        float nearest = wider;
         const float wx = ux * v, wz = uz * v;
         float aside = 0;
         bool any = false;
         bool alone = true;
-        near(me.x, me.z, range, [&](int j) {
+        near(me.x, me.z, wider, [&](int j) {
             if (j == i) return;
             const Impl::Mover& o = movers[static_cast<std::size_t>(j)];
             const float px = o.x - me.x, pz = o.z - me.z;
             const float d2 = px * px + pz * pz;
-            if (d2 < range * range) alone = false;
+            if (d2 >= range * range) {
+                nearest = std::min(nearest, std::sqrt(d2));
+                return;
+            }
+            nearest = 0;
+            alone = false;
             // Touching, or about to: its walk must not press into this one (see below).
             const float touch = me.radius + o.radius + v * dt + kPassingGap;
             if (d2 < touch * touch) m.contacts.push_back(j);
@@ -217,6 +235,8 @@ void NavMeshSurface::StepAgents(float dt) {
             any = true;
         });
         me.alone = alone;
+        me.freeUntil = m.slackSum + nearest;
+        me.seenAppearances = m.appearances;
         if (!any) return false;
         // Near its goal an agent gives way less: another may be standing on it.
         const float nearGoal = std::min(1.0f, remaining / (2 * (me.radius + m.widest) + 1e-3f));
@@ -238,8 +258,13 @@ void NavMeshSurface::StepAgents(float dt) {
         Transform& t = a.transform();
         const Vec3 at = ground && heights.Holds(x, z) ? Vec3{x, heights.At(x, z), z}
                                                       : a.OnGround({x, a.placed_.y, z});
-        t.SetPosition(at);
-        a.placed_ = t.parent() ? t.position() : at;
+        if (t.parent()) {
+            t.SetPosition(at);
+            a.placed_ = t.position();  // as the transform gives it back under its parents
+        } else {
+            t.localPosition = at;
+            a.placed_ = at;
+        }
     };
 
     // Each agent in turn, in one pass over its memory: is it walking, where does its path take
@@ -263,6 +288,7 @@ void NavMeshSurface::StepAgents(float dt) {
             }
         Impl::Mover& mv = movers[static_cast<std::size_t>(i)];
         NavMeshAgent* agent = m.agents[static_cast<std::size_t>(i)];
+        const bool wasActive = mv.active;
         mv.active = false;
         if (!agent || !agent->alive() || !agent->enabled || !agent->started()) continue;
         NavMeshAgent& a = *agent;
@@ -280,6 +306,8 @@ void NavMeshSurface::StepAgents(float dt) {
             if (a.hasPath_) a.meshVersion_ = 0;
             mv.placed = mv.touched = true;
         }
+        // One that comes from elsewhere (put somewhere, shown again) may stand by anyone.
+        if (mv.placed || !wasActive) ++m.appearances;
         mv.agent = &a;
         mv.active = true;
         mv.x = mv.startX = p.x;

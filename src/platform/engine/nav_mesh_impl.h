@@ -64,6 +64,10 @@ struct NavMeshSurface::Impl {
         bool touched = false;  // moved or pushed in this step
         bool walked = false;   // moved along its path in this step
         bool alone = false;    // its steering found no other agent within reach
+        // No other agent stood within (freeUntil - slackSum) of it, as long as no agent has
+        // come from elsewhere since it looked (appearances is still seenAppearances).
+        float freeUntil = -1;
+        std::uint64_t seenAppearances = 0;
     };
     std::vector<Mover> movers;
     // A hash grid of the movers' cells at the start of the step: chains of mover indices.
@@ -71,11 +75,13 @@ struct NavMeshSurface::Impl {
     std::vector<int> nextInCell;
     std::vector<std::uint64_t> cellOf;
     float gridCell = 4;
-    float widest = 0;         // the largest radius among the movers
-    float farthest = 0;       // the longest way any mover went in this step, pushes included
-    float slack = 0;          // the longest way any mover may walk in this step
-    float fastest = 0;        // the top speed any agent walked at in the last step
-    std::vector<int> pushed;  // every agent pushed in this step
+    float widest = 0;    // the largest radius among the movers
+    float farthest = 0;  // the longest way any mover went in this step, pushes included
+    float slack = 0;     // the longest way any mover may walk in this step
+    float fastest = 0;   // the top speed any agent walked at in the last step
+    float slackSum = 0;  // twice every step's slack so far: how much nearer two agents came
+    std::uint64_t appearances = 0;  // agents put somewhere or shown again, so far
+    std::vector<int> pushed;        // every agent pushed in this step
     // Separation passes: the movers to look round, those pushed, and which pass listed each.
     std::vector<int> work;
     std::vector<int> pushedNow;

@@ -534,11 +534,9 @@ bool RayTerrain(const Terrain& t, Vec3 o, Vec3 d, float maxDistance, RaycastHit&
 // Physics only sees colliders with a finite, sane shape; a broken one is reported once.
 bool UsableShape(const Shape& s) {
     // Each number times 0 is 0 when it is finite and NaN when it is not: one test for all.
-    const float numbers[] = {s.center.x, s.center.y, s.center.z, s.half.x, s.half.y,
-                             s.half.z,   s.radius,   s.a.x,      s.a.y,    s.a.z,
-                             s.b.x,      s.b.y,      s.b.z,      s.cosYaw, s.sinYaw};
-    float zero = 0;
-    for (float v : numbers) zero += v * 0;
+    const float zero = s.center.x * 0 + s.center.y * 0 + s.center.z * 0 + s.half.x * 0 +
+                       s.half.y * 0 + s.half.z * 0 + s.radius * 0 + s.a.x * 0 + s.a.y * 0 +
+                       s.a.z * 0 + s.b.x * 0 + s.b.y * 0 + s.b.z * 0 + s.cosYaw * 0 + s.sinYaw * 0;
     return zero == 0 && std::fabs(s.center.x) < 1e9f && std::fabs(s.center.z) < 1e9f;
 }
 
