@@ -277,7 +277,6 @@ void NavMeshSurface::StepAgents(float dt) {
         if (i + 2 * kAhead < count) Prefetch(m.agents[static_cast<std::size_t>(i + 2 * kAhead)]);
         if (i + kAhead < count)
             if (const NavMeshAgent* next = m.agents[static_cast<std::size_t>(i + kAhead)]) {
-                Prefetch(next->life().get());
                 Prefetch(&next->gameObject());
                 if (next->hasPath_ && next->next_ < next->corners_.size()) {
                     Prefetch(next->corners_.data() + next->next_);
@@ -290,7 +289,9 @@ void NavMeshSurface::StepAgents(float dt) {
         NavMeshAgent* agent = m.agents[static_cast<std::size_t>(i)];
         const bool wasActive = mv.active;
         mv.active = false;
-        if (!agent || !agent->alive() || !agent->enabled || !agent->started()) continue;
+        // A destroyed agent has left the surface (OnDestroy, or its destructor) before it is
+        // freed, so every agent still listed is alive.
+        if (!agent || !agent->enabled || !agent->started()) continue;
         NavMeshAgent& a = *agent;
         const GameObject& g = a.gameObject();
         if (!g.activeInHierarchy() || g.destroying()) continue;

@@ -700,8 +700,14 @@ struct PhysicsAccess {
             if (i + 2 * kAhead < count) Prefetch(all[i + 2 * kAhead]);
             if (i + kAhead < count) {
                 const Collider* next = all[i + kAhead];
-                Prefetch(next->life().get());
-                Prefetch(&next->gameObject());
+                if (!next->queriesOnly) {
+                    // The step reads and writes much of a taking-part collider: all of it.
+                    const char* at = reinterpret_cast<const char*>(next);
+                    for (std::size_t line = 2; line * 64 < sizeof(BoxCollider); ++line)
+                        __builtin_prefetch(at + line * 64);
+                    Prefetch(next->life().get());
+                    Prefetch(&next->gameObject());
+                }
             }
             Collider* c = all[i];
             c->changed_ = false;
@@ -822,7 +828,9 @@ struct PhysicsAccess {
                 const Collider* next = s.changed[i + 8];
                 __builtin_prefetch(&next->large_);
                 __builtin_prefetch(&next->bounds_);
+                __builtin_prefetch(&next->shape_);
                 __builtin_prefetch(&next->id_);
+                __builtin_prefetch(&next->gameObject());
             }
             Collider* c = s.changed[i];
             if (c->large_) {
