@@ -183,7 +183,7 @@ float NavMeshAgent::StepSpeed(float dt) {
 void NavMeshAgent::TurnTowards(float dx, float dz, float dt) {
     if (!(angularSpeed > 0)) return;
     Transform& t = transform();
-    const bool root = t.parent() == nullptr;
+    const bool root = gameObject().parent() == nullptr;
     const Quat now = root ? t.localRotation : t.rotation();
     if (!headingKnown_ || !Same(now, turned_)) {
         // Turned by something else since: read the heading off the rotation.

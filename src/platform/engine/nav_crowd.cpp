@@ -146,8 +146,8 @@ void NavMeshSurface::StepAgents(float dt) {
     m.slack = slackSpeed * dt;
     m.slackSum += 2 * m.slack;  // two agents come at most this much nearer in this step
     float fastest = 0;
-    // Cells about as wide as a walking agent looks ahead, so that most look-ups visit four.
-    m.gridCell = std::max(8.0f, 2 * (m.widest + kPassingGap));
+    // Cells wider than a walking agent looks round itself, so that most look-ups visit four.
+    m.gridCell = std::max(16.0f, 2 * (m.widest + kPassingGap));
     // Four buckets an agent, so that few cells share one.
     std::size_t buckets = 64;
     while (buckets < movers.size() * 4) buckets *= 2;
@@ -258,7 +258,7 @@ void NavMeshSurface::StepAgents(float dt) {
         Transform& t = a.transform();
         const Vec3 at = ground && heights.Holds(x, z) ? Vec3{x, heights.At(x, z), z}
                                                       : a.OnGround({x, a.placed_.y, z});
-        if (t.parent()) {
+        if (a.gameObject().parent()) {
             t.SetPosition(at);
             a.placed_ = t.position();  // as the transform gives it back under its parents
         } else {

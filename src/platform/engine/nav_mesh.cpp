@@ -171,12 +171,9 @@ NavMeshSurface::NavMeshSurface() : impl_(std::make_unique<Impl>()) {
     detail::W().navSurfaces.push_back(this);
 }
 
-NavMeshSurface::~NavMeshSurface() {
-    std::erase(detail::W().navSurfaces, this);
-    // Agents still standing on it walk on without it.
-    for (NavMeshAgent* a : impl_->agents)
-        if (a) a->joined_ = false;
-}
+// Agents still listed walk on without it: their reference to it reads as empty from the moment
+// it is destroyed (they may be gone already, so they are not touched here).
+NavMeshSurface::~NavMeshSurface() { std::erase(detail::W().navSurfaces, this); }
 
 void NavMeshSurface::Awake() {}
 

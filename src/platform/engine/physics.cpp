@@ -727,13 +727,19 @@ struct PhysicsAccess {
             // walker going straight on); the shape is then that one moved to the position.
             if (!c->inStep_ || !Same(&pose.rotation, &c->pose_.rotation, sizeof(Quat)) ||
                 !Same(&pose.scale, &c->pose_.scale, sizeof(Vec3)) ||
-                !Same(params, c->params_, sizeof params))
+                !Same(params, c->params_, sizeof params)) {
                 c->local_ = c->shapeAt({Vec3{}, pose.rotation, pose.scale});
+                c->localBounds_ = ShapeBounds(c->local_);
+                c->localUsable_ = UsableShape(c->local_);
+            }
             Shape shape = c->local_;
             shape.center += pose.position;
             shape.a += pose.position;
             shape.b += pose.position;
-            if (!UsableShape(shape)) {
+            const bool usable = c->localUsable_ && Finite(pose.position) &&
+                                std::fabs(shape.center.x) < 1e9f &&
+                                std::fabs(shape.center.z) < 1e9f;
+            if (!usable) {
                 if (!c->warned_) {
                     c->warned_ = true;
                     Log::Error("physics: collider on " + c->gameObject().Path() +
@@ -742,7 +748,10 @@ struct PhysicsAccess {
                 if (c->inStep_) LeaveStep(c);
                 continue;
             }
-            const Bounds b = ShapeBounds(shape);
+            const Bounds b =
+                shape.kind == Kind::Capsule
+                    ? ShapeBounds(shape)
+                    : Bounds{c->localBounds_.center + pose.position, c->localBounds_.size};
             const Vec3 lo = b.min();
             const Vec3 hi = b.max();
             const std::int32_t x0 = Cell(lo.x), x1 = Cell(hi.x), z0 = Cell(lo.z), z1 = Cell(hi.z);

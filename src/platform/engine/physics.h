@@ -147,6 +147,8 @@ private:
     float params_[kShapeParams] = {};
     detail::WorldShape shape_;
     detail::WorldShape local_;  // the shape placed at the origin with the same turn and scale
+    Bounds localBounds_;        // its bounds
+    bool localUsable_ = false;  // its numbers are finite
     Bounds bounds_;
     std::int32_t cellX0_ = 0, cellX1_ = -1, cellZ0_ = 0, cellZ1_ = -1;  // its grid cells
 };
