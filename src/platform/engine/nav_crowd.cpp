@@ -111,6 +111,7 @@ bool NavMeshSurface::Plan(NavMeshAgent& a) {
 void NavMeshSurface::StepAgents(float dt) {
     Impl& m = *impl_;
     auto& movers = m.movers;
+    movers.resize(m.agents.size());  // room for those that joined since the last step
     if (m.gaps) {
         // Agents that left, and their places in the step, go; the order of the rest stays.
         std::size_t kept = 0;
@@ -124,7 +125,6 @@ void NavMeshSurface::StepAgents(float dt) {
         movers.resize(kept);
         m.gaps = false;
     }
-    movers.resize(m.agents.size());  // room for those that joined
     const auto count = static_cast<int>(movers.size());
     if (count == 0) return;
     if (!(dt > 0)) {

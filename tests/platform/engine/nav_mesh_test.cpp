@@ -259,6 +259,34 @@ TEST_F(NavMeshTest, WithoutAShownSurfaceAgentsWalkStraight) {
     EXPECT_EQ(lone->transform().position(), (Vec3{5, 0, 0}));
 }
 
+// Agents come and go while others walk: one destroyed and two new ones joining between two
+// frames all keep to their own paths.
+TEST_F(NavMeshTest, AgentsComingAndGoingBetweenFramesKeepTheirOwnPaths) {
+    NavMeshSurface* surface = Flat();
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 3; ++i) agents.push_back(Agent({-20, 0, -10 + 10.0f * i}));
+    Frames(1);
+    for (NavMeshAgent* a : agents)
+        ASSERT_TRUE(a->SetDestination(a->transform().position() + Vec3{40, 0, 0}));
+    Frames(30);
+    EXPECT_EQ(surface->agentCount(), 3u);
+    Destroy(&agents[1]->gameObject());
+    Frames(1);
+    EXPECT_EQ(surface->agentCount(), 2u);
+    for (float z : {-5.0f, 5.0f}) {
+        NavMeshAgent* late = Agent({-20, 0, z});
+        Engine::FlushAwake();
+        ASSERT_TRUE(late->SetDestination({20, 0, z}));
+        agents.push_back(late);
+    }
+    EXPECT_EQ(surface->agentCount(), 4u);
+    Frames(20 * 60);
+    for (std::size_t i : {0u, 2u, 3u, 4u}) {
+        EXPECT_FALSE(agents[i]->hasPath()) << i;
+        EXPECT_NEAR(agents[i]->transform().position().x, 20, 1e-3f) << i;
+    }
+}
+
 // Goals the mesh cannot give as they are: each ends in a sound answer and at most one log line.
 TEST_F(NavMeshTest, GoalsOffTheMeshOrOutOfReach) {
     struct Case {
