@@ -115,6 +115,23 @@ TEST_F(NavMeshTest, APathRoundARockIsLongerThanTheStraightLineAndNeverEntersIt) 
     EXPECT_NEAR(agent->transform().position().z, to.z, 1e-3f);
     EXPECT_GT(nearest, 0.3f);
     EXPECT_NEAR(frames * kDt * agent->speed, path.length(), 0.2f) << "at its speed";
+
+    // One that holds three metres short, along the path; then Warp puts it elsewhere at once.
+    NavMeshAgent* holder = Agent(from);
+    holder->stoppingDistance = 3;
+    Frames(1);
+    ASSERT_TRUE(holder->SetDestination(to));
+    Frames(20 * 60);
+    EXPECT_TRUE(holder->hasPath()) << "holding keeps the path";
+    EXPECT_NEAR(holder->remainingDistance(), 3, 0.01f);
+    EXPECT_EQ(holder->velocity(), Vec3{});
+    const Vec3 held = holder->transform().position();
+    EXPECT_NEAR(std::hypot(held.x - to.x, held.z - to.z), 3, 0.01f) << "on the last leg";
+    holder->Warp({-5, 0, 12});
+    EXPECT_FALSE(holder->hasPath());
+    EXPECT_EQ(holder->transform().position(), (Vec3{-5, 0, 12}));
+    Frames(30);
+    EXPECT_EQ(holder->transform().position(), (Vec3{-5, 0, 12})) << "and stands there";
 }
 
 // The mesh is built once; an obstacle shown, hidden, destroyed or added later rebuilds the tiles
