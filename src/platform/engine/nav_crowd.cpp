@@ -274,7 +274,12 @@ void NavMeshSurface::StepAgents(float dt) {
     for (int i = 0; i < count; ++i) {
         // Agents and their objects lie all over the heap: asking for them a few agents ahead
         // lets the memory fetches overlap instead of waiting for each in turn.
-        if (i + 2 * kAhead < count) Prefetch(m.agents[static_cast<std::size_t>(i + 2 * kAhead)]);
+        if (i + 2 * kAhead < count) {
+            Prefetch(m.agents[static_cast<std::size_t>(i + 2 * kAhead)]);
+            // Where it stood last is at hand: the ground there can be asked for early.
+            const Impl::Mover& later = movers[static_cast<std::size_t>(i + 2 * kAhead)];
+            if (ground && later.active) heights.Prefetch(later.x, later.z);
+        }
         if (i + kAhead < count)
             if (const NavMeshAgent* next = m.agents[static_cast<std::size_t>(i + kAhead)]) {
                 Prefetch(&next->gameObject());
@@ -282,8 +287,6 @@ void NavMeshSurface::StepAgents(float dt) {
                     Prefetch(next->corners_.data() + next->next_);
                     Prefetch(next->tail_.data() + next->next_);
                 }
-                const Impl::Mover& later = movers[static_cast<std::size_t>(i + kAhead)];
-                if (ground && later.active) heights.Prefetch(later.x, later.z);
             }
         Impl::Mover& mv = movers[static_cast<std::size_t>(i)];
         NavMeshAgent* agent = m.agents[static_cast<std::size_t>(i)];
