@@ -1,5 +1,6 @@
 #include "scenes/deer_templates.h"
 
+#include <cmath>
 #include <string>
 
 #include "mission/damage_manager.h"
@@ -136,6 +137,9 @@ GameObject* BuildDeer(int kind, bool reindeer) {
     auto* agent = deer->AddComponent<engine::NavMeshAgent>();
     agent->speed = 0;  // the behaviour sets it every frame from what the deer is doing
     agent->angularSpeed = kTurnSpeed;
+    // Other deer keep out of a disc that holds the whole hull, however the two are turned.
+    agent->radius = std::hypot(kHullSize.x / 2, kHullCenter.z + kHullSize.z / 2) * s;
+    agent->height = kHullSize.y * s;
 
     auto* animation = deer->AddComponent<engine::Animation>();
     for (const DeerClip& clip : kDeerClips)

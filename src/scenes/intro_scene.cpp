@@ -22,6 +22,7 @@
 #include "presentation/snipershootinganimation.h"
 #include "presentation/spotdeer.h"
 #include "scenes/ui_builders.h"
+#include "scenes/walk_obstacles.h"
 
 namespace scenes {
 
@@ -76,16 +77,18 @@ engine::Camera* AddCamera(GameObject* parent, const char* name, Vec3 at, Vec3 lo
 
 // `count` pieces of scenery at fixed spots between `inner` and `inner + width` metres from the
 // meadow's centre, each sized by `size` of a fixed number in [0, 1).
-template <class Size>
+template <class Size, class Mark>
 void ScatterRound(GameObject* parent, const std::string& name, int count, float inner, float width,
-                  int salt, engine::Shape shape, Color color, Size size) {
+                  int salt, engine::Shape shape, Color color, Size size, Mark mark) {
     for (int i = 0; i < count; ++i) {
         const float a = 2 * kPi * Scatter(i, salt);
         const float r = inner + width * Scatter(i, salt + 1);
         auto* piece = GameObject::Create(name + std::to_string(i + 1), parent);
         piece->transform().SetPosition(
             Ground(kMeadow.x + r * std::cos(a), kMeadow.z + r * std::sin(a)));
-        Look(piece, shape, color, size(Scatter(i, salt + 2)));
+        const Vec3 pieceSize = size(Scatter(i, salt + 2));
+        Look(piece, shape, color, pieceSize);
+        mark(piece, pieceSize);
     }
 }
 
@@ -100,6 +103,7 @@ void BuildGround() {
     auto* terrain = ground->AddComponent<engine::Terrain>();
     terrain->size = kTerrainSize;
     terrain->heightAt = Height;
+    WalkableGround(ground);
 
     GameObject* waypoints = GameObject::Create("Destinations");
     for (int i = 0; i < kWaypointCount; ++i) {
@@ -110,16 +114,20 @@ void BuildGround() {
                                           kMeadow.z + kWaypointRing * std::sin(a)));
     }
 
-    // Trees on the rim, rocks in the grass.
+    // Trees on the rim, rocks in the grass; deer run round the trunks and the rocks.
     GameObject* scenery = GameObject::Create("Scenery");
-    ScatterRound(scenery, "Tree", 60, 75, 60, 1, engine::Shape::Tree, {0.16f, 0.34f, 0.18f, 1},
-                 [](float v) {
-                     return Vec3{3, 8, 3} + Vec3{2, 6, 2} * v;
-                 });
-    ScatterRound(scenery, "Rock", 14, 10, 25, 4, engine::Shape::Rock, {0.47f, 0.45f, 0.42f, 1},
-                 [](float v) {
-                     return Vec3{1.04f, 0.8f, 0.8f} + Vec3{2.08f, 1.6f, 1.6f} * v;
-                 });
+    ScatterRound(
+        scenery, "Tree", 60, 75, 60, 1, engine::Shape::Tree, {0.16f, 0.34f, 0.18f, 1},
+        [](float v) {
+            return Vec3{3, 8, 3} + Vec3{2, 6, 2} * v;
+        },
+        [](GameObject* tree, Vec3 size) { MarkTrunk(tree, 0.035f * size.x, 0.28f * size.y); });
+    ScatterRound(
+        scenery, "Rock", 14, 10, 25, 4, engine::Shape::Rock, {0.47f, 0.45f, 0.42f, 1},
+        [](float v) {
+            return Vec3{1.04f, 0.8f, 0.8f} + Vec3{2.08f, 1.6f, 1.6f} * v;
+        },
+        [](GameObject* rock, Vec3 size) { MarkObstacle(rock, size); });
 }
 
 // A deer of the cinematic: agent, clips, sound source and figure, facing +z.

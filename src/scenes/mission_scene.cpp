@@ -37,6 +37,7 @@
 #include "scenes/settings_builder.h"
 #include "scenes/slow_motion_view.h"
 #include "scenes/ui_builders.h"
+#include "scenes/walk_obstacles.h"
 
 namespace scenes {
 
@@ -81,6 +82,7 @@ void BuildTerrain(const WorldSettings& world, SceneParts& parts) {
     auto* terrain = ground->AddComponent<engine::Terrain>();
     terrain->size = world.terrainSize;
     terrain->heightAt = [world](float x, float z) { return GroundHeight(world, x, z); };
+    WalkableGround(ground);
     parts.terrain = ground;
 
     // The world's own light, sky and ground, at the mission's time of day and under its clouds.
@@ -369,7 +371,9 @@ void AddZoomSlider(SceneParts& parts) {
 // bullet. The meadow and the upland plant conifers, the autumn wood broadleaf trees.
 GameObject* BuildTree(Biome biome) {
     auto* tree = GameObject::Create("Tree");
-    GameObject::Create("Trunk", tree)->transform().localScale = {0.5f, 4, 0.5f};
+    auto* trunk = GameObject::Create("Trunk", tree);
+    trunk->transform().localScale = {0.5f, 4, 0.5f};
+    MarkTrunk(trunk, 0.5f, 1);  // deer walk round the trunk, through the crown's shade
     auto* crown = GameObject::Create("Crown", tree);
     crown->transform().localPosition = {0, 5, 0};
     crown->transform().localScale = {3, 3, 3};
@@ -446,6 +450,7 @@ void AddRocks(const WorldSettings& world) {
         solid->center = {0, size * 0.3f, 0};
         solid->size = {size * 1.2f, size * 0.9f, size};
         solid->queriesOnly = true;
+        MarkObstacle(rock, {size * 1.3f, size, size * 1.1f}, {0, size * 0.3f, 0});
     }
 }
 
@@ -461,6 +466,7 @@ void AddWoods(const WorldSettings& world) {
         GameObject* tree = PlaceSolid(world, woods, "WoodTree" + std::to_string(i + 1), at.x, at.z,
                                       Scatter(i * 5) * 360);
         const float height = 9 + 7 * Scatter(i * 11 + 1);
+        MarkTrunk(tree, 0.03f * height, 3);  // deer walk round the trunk
         // The meadow mixes leafy trees among its conifers; the upland has only conifers.
         const bool leafy = world.biome == Biome::AutumnWood
                                ? Scatter(i * 13) < 0.8f
@@ -505,6 +511,7 @@ void AddScenery(const WorldSettings& world, SceneParts& parts) {
     spin->rotationAngle = {0, 0, 1};
     spin->speed = 1.5f;
     AddLook(mill, engine::Shape::Windmill, {12, 12, 12});
+    MarkObstacle(mill, {3.9f, 12, 3.9f}, {0, 6, 0});  // the legs' wide base
     AddLook(rotor, engine::Shape::Rotor, {10, 10, 10})->offset = {0, 0, 1.0f};
     AddRocks(world);
     AddWoods(world);

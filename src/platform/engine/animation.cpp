@@ -266,6 +266,13 @@ bool Animation::Advance(Clip& c, float delta, bool stopAtEnd,
             t = 0;
             fresh = true;
             if (left <= 0) break;
+            if (c.events.empty()) {
+                // No events to raise on the laps in between (a clip sped up many times over):
+                // straight to where the last lap ends.
+                t = std::fmod(left, length);
+                fresh = t == 0;
+                break;
+            }
             if (++wraps >= kMaxWrapsPerFrame) {
                 t = std::fmod(left, length);
                 fresh = false;
@@ -293,6 +300,12 @@ bool Animation::Advance(Clip& c, float delta, bool stopAtEnd,
             t = length;
             fresh = true;
             if (left <= 0) break;
+            if (c.events.empty()) {
+                const float back = std::fmod(left, length);
+                t = length - back;
+                fresh = back == 0;
+                break;
+            }
             if (++wraps >= kMaxWrapsPerFrame) {
                 t = length - std::fmod(left, length);
                 fresh = false;

@@ -11,6 +11,11 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/world.h"
 
+namespace engine {
+class NavMeshSurface;
+class NavMeshObstacle;
+}  // namespace engine
+
 namespace engine::detail {
 
 struct DelayedCall {
@@ -89,6 +94,11 @@ struct EngineState {
     int buildDepth = 0;
     std::optional<int> pendingLoad;
     std::vector<std::shared_ptr<AsyncOperation>> asyncLoads;
+
+    // Navigation (nav_mesh.cpp): the surfaces and obstacles alive, in creation order. Each
+    // takes itself out when it is destroyed.
+    std::vector<NavMeshSurface*> navSurfaces;
+    std::vector<NavMeshObstacle*> navObstacles;
 };
 
 // The engine state of the current world.

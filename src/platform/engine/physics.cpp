@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -31,22 +32,68 @@ struct PairRecord {
     Vec3 point;
 };
 
-// A collider as one step sees it.
-struct Live {
-    Collider* collider;
-    const GameObject* object;
-    const Rigidbody* body;
-    std::uint64_t id;
-    bool trigger;
-    Shape shape;
-    Bounds bounds;
-};
-
 // A world placement worked out during one step, so that children reuse their parent's.
 struct PoseSlot {
     const Transform* transform = nullptr;
     std::uint64_t stamp = 0;
     detail::Pose pose;
+};
+
+// The grid's cells: a list of colliders for each cell key, found through an open-addressing
+// table. A cell once used keeps its (possibly empty) list, so lists never move between keys.
+class CellTable {
+public:
+    // The list of `key`, or nullptr when the cell was never used.
+    std::vector<Collider*>* Find(std::uint64_t key) {
+        if (slots_.empty()) return nullptr;
+        for (std::size_t h = Home(key);; h = (h + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[h];
+            if (slot.key == key) return &lists_[slot.list];
+            if (slot.key == kEmpty) return nullptr;
+        }
+    }
+    // The list of `key`, made when it is new.
+    std::vector<Collider*>& At(std::uint64_t key) {
+        if (std::vector<Collider*>* list = Find(key)) return *list;
+        if ((lists_.size() + 1) * 2 > slots_.size()) Grow();
+        std::size_t h = Home(key);
+        while (slots_[h].key != kEmpty) h = (h + 1) & (slots_.size() - 1);
+        slots_[h] = {key, static_cast<std::uint32_t>(lists_.size())};
+        keys_.push_back(key);
+        return lists_.emplace_back();
+    }
+    // Forgets every cell (when no collider is left in any).
+    void Clear() {
+        slots_.clear();
+        keys_.clear();
+        lists_.clear();
+    }
+    bool empty() const { return lists_.empty(); }
+
+private:
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    struct Slot {
+        std::uint64_t key = kEmpty;
+        std::uint32_t list = 0;
+    };
+    std::size_t Home(std::uint64_t key) const {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+    void Grow() {
+        const std::size_t size = std::max<std::size_t>(64, slots_.size() * 2);
+        slots_.assign(size, Slot{});
+        shift_ = 64 - std::countr_zero(size);
+        for (std::uint32_t i = 0; i < keys_.size(); ++i) {
+            std::size_t h = Home(keys_[i]);
+            while (slots_[h].key != kEmpty) h = (h + 1) & (size - 1);
+            slots_[h] = {keys_[i], i};
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<std::uint64_t> keys_;  // the key of each list
+    std::vector<std::vector<Collider*>> lists_;
+    int shift_ = 58;
 };
 
 struct PhysicsState {
@@ -72,24 +119,16 @@ struct PhysicsState {
     PoseSlot poses[kPoseSlots];
     std::uint64_t poseStamp = 0;
 
+    // The broad-phase grid, kept from step to step: the colliders in the last step listed in
+    // each x/z cell they reach (in no order), and those too large for it.
+    CellTable grid;
+    std::vector<Collider*> large;
+
     // Working lists of the step, kept between steps so that their memory is reused.
-    std::vector<Live> live;
-    std::vector<PairRecord> now;
-    std::vector<std::uint64_t> candidates;  // (i << 32 | j) with i < j, sorted
-    std::vector<std::uint64_t> gridPairs;
-    std::vector<std::uint64_t> largePairs;
-    std::vector<std::uint64_t> merged;
-    std::vector<std::uint64_t> cells;
-    std::vector<std::uint32_t> members;
-    std::vector<std::uint32_t> large;
-    std::vector<std::uint8_t> isLarge;
-    std::vector<std::uint64_t> tableKey;
-    std::vector<std::uint32_t> tableCell;
-    std::vector<std::uint64_t> cellKey;
-    std::vector<std::uint32_t> cellOf;
-    std::vector<std::uint32_t> start;
-    std::vector<std::uint32_t> fill;
-    std::vector<std::uint32_t> grouped;
+    std::vector<Collider*> changed;  // in the step, and new or changed since the last
+    std::vector<Collider*> gone;     // in the last step but not in this one
+    std::vector<PairRecord> found;   // the pairs of changed colliders
+    std::vector<PairRecord> next;    // every pair after this step
 };
 
 // The current world's; it outlives the world's colliders, which unregister from it.
@@ -491,9 +530,11 @@ bool RayTerrain(const Terrain& t, Vec3 o, Vec3 d, float maxDistance, RaycastHit&
 
 // Physics only sees colliders with a finite, sane shape; a broken one is reported once.
 bool UsableShape(const Shape& s) {
-    bool ok = Finite(s.center) && Finite(s.half) && std::isfinite(s.radius) && Finite(s.a) &&
-              Finite(s.b) && std::isfinite(s.cosYaw) && std::isfinite(s.sinYaw);
-    return ok && std::fabs(s.center.x) < 1e9f && std::fabs(s.center.z) < 1e9f;
+    // Each number times 0 is 0 when it is finite and NaN when it is not: one test for all.
+    const float zero = s.center.x * 0 + s.center.y * 0 + s.center.z * 0 + s.half.x * 0 +
+                       s.half.y * 0 + s.half.z * 0 + s.radius * 0 + s.a.x * 0 + s.a.y * 0 +
+                       s.a.z * 0 + s.b.x * 0 + s.b.y * 0 + s.b.z * 0 + s.cosYaw * 0 + s.sinYaw * 0;
+    return zero == 0 && std::fabs(s.center.x) < 1e9f && std::fabs(s.center.z) < 1e9f;
 }
 
 bool Normalize(Vec3 direction, Vec3& unit, const char* what) {
@@ -582,39 +623,6 @@ struct PhysicsAccess {
         return found;
     }
 
-    static void Gather(std::vector<Live>& out) {
-        PhysicsState& s = S();
-        out.clear();
-        ++s.poseStamp;
-        const auto& all = Colliders();
-        const std::size_t count = all.size();
-        // Colliders and their objects lie all over the heap: asking for them a few colliders
-        // ahead lets the memory fetches overlap instead of waiting for each in turn.
-        constexpr std::size_t kAhead = 8;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i + 2 * kAhead < count) Prefetch(all[i + 2 * kAhead]);
-            if (i + kAhead < count) {
-                const Collider* next = all[i + kAhead];
-                Prefetch(next->life().get());
-                Prefetch(&next->gameObject());
-            }
-            Collider* c = all[i];
-            if (c->queriesOnly || !c->participating()) continue;
-            Shape shape = c->shapeAt(PoseInStep(c->transform()));
-            if (!UsableShape(shape)) {
-                if (!c->warned_) {
-                    c->warned_ = true;
-                    Log::Error("physics: collider on " + c->gameObject().Path() +
-                               " has an invalid position or size; left out");
-                }
-                continue;
-            }
-            out.push_back({c, &c->gameObject(), BodyOf(s, c), c->id_, c->isTrigger, shape,
-                           ShapeBounds(shape)});
-        }
-        // In id order, like the registry.
-    }
-
     // Asks for the cache lines of an object (its first two) before they are read.
     template <class T>
     static void Prefetch(const T* object) {
@@ -623,113 +631,240 @@ struct PhysicsAccess {
         __builtin_prefetch(at + 64);
     }
 
-    static std::uint64_t PairKey(std::uint32_t i, std::uint32_t j) {
-        return static_cast<std::uint64_t>(i) << 32 | j;
+    static bool Same(const void* a, const void* b, std::size_t bytes) {
+        return std::memcmp(a, b, bytes) == 0;
     }
 
-    // Candidate pairs (i < j) whose bounds intersect and that may pair at all, sorted, into
-    // `s.candidates`. Normal colliders go through the x/z grid, where each pair is reported once:
-    // by the cell holding the low corner of the two boxes' shared region. Colliders that span
-    // very many cells (a play-area trigger) are tested against everything in one pass instead.
-    static void BroadPhase(const std::vector<Live>& live) {
+    // Takes `c` out of the grid cells it is listed in.
+    static void GridRemove(Collider* c) {
         PhysicsState& s = S();
+        auto drop = [c](std::vector<Collider*>& list) {
+            auto it = std::find(list.begin(), list.end(), c);
+            if (it == list.end()) return;
+            *it = list.back();
+            list.pop_back();
+        };
+        if (c->large_) {
+            drop(s.large);
+            return;
+        }
+        for (std::int32_t x = c->cellX0_; x <= c->cellX1_; ++x)
+            for (std::int32_t z = c->cellZ0_; z <= c->cellZ1_; ++z)
+                if (std::vector<Collider*>* list = s.grid.Find(Key(x, z))) drop(*list);
+    }
+
+    // Lists `c` in the cells its bounds reach, or with the large ones.
+    static void GridInsert(Collider* c) {
+        PhysicsState& s = S();
+        if (c->large_) {
+            s.large.push_back(c);
+            return;
+        }
+        c->alone_ = true;
+        for (std::int32_t x = c->cellX0_; x <= c->cellX1_; ++x)
+            for (std::int32_t z = c->cellZ0_; z <= c->cellZ1_; ++z) {
+                std::vector<Collider*>& list = s.grid.At(Key(x, z));
+                for (Collider* o : list) o->alone_ = false;
+                if (!list.empty()) c->alone_ = false;
+                list.push_back(c);
+            }
+    }
+
+    // Takes `c` out of the step: out of the grid, and its pairs end.
+    static void LeaveStep(Collider* c) {
+        GridRemove(c);
+        c->inStep_ = false;
+        c->changed_ = true;
+        S().gone.push_back(c);
+    }
+
+    // Looks at every collider: one that moved or changed is worked out again (its shape, bounds
+    // and grid cells) and listed in `changed`; one that no longer takes part leaves the step.
+    static void Scan() {
+        PhysicsState& s = S();
+        s.changed.clear();
+        s.gone.clear();
+        ++s.poseStamp;
+        const auto& all = Colliders();
+        const std::size_t count = all.size();
+        if (count == 0 && !s.grid.empty()) s.grid.Clear();  // the cells of scenes gone
+        // Colliders and their objects lie all over the heap: asking for them a few colliders
+        // ahead lets the memory fetches overlap instead of waiting for each in turn.
+        constexpr std::size_t kAhead = 8;
         constexpr std::int64_t kMaxCells = 64;
-        const auto count = static_cast<std::uint32_t>(live.size());
-        // (cell, collider) entries, in collider order.
-        auto& cells = s.cells;
-        auto& members = s.members;
-        auto& large = s.large;
-        cells.clear();
-        members.clear();
-        large.clear();
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const Bounds& b = live[i].bounds;
-            Vec3 lo = b.min();
-            Vec3 hi = b.max();
-            std::int32_t x0 = Cell(lo.x), x1 = Cell(hi.x), z0 = Cell(lo.z), z1 = Cell(hi.z);
-            if (std::int64_t{x1 - x0 + 1} * (z1 - z0 + 1) > kMaxCells) {
-                large.push_back(i);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + 2 * kAhead < count) Prefetch(all[i + 2 * kAhead]);
+            if (i + kAhead < count) {
+                const Collider* next = all[i + kAhead];
+                if (!next->queriesOnly) {
+                    // The step reads and writes much of a taking-part collider: all of it.
+                    const char* at = reinterpret_cast<const char*>(next);
+                    for (std::size_t line = 2; line * 64 < sizeof(BoxCollider); ++line)
+                        __builtin_prefetch(at + line * 64);
+                    Prefetch(next->life().get());
+                    Prefetch(&next->gameObject());
+                }
+            }
+            Collider* c = all[i];
+            c->changed_ = false;
+            if (c->queriesOnly || !c->participating()) {
+                if (c->inStep_) LeaveStep(c);
                 continue;
             }
-            for (std::int32_t x = x0; x <= x1; ++x)
-                for (std::int32_t z = z0; z <= z1; ++z) {
-                    cells.push_back(Key(x, z));
-                    members.push_back(i);
+            const detail::Pose pose = PoseInStep(c->transform());
+            float params[Collider::kShapeParams];
+            c->shapeParams(params);
+            const Rigidbody* body = BodyOf(s, c);
+            if (c->inStep_ && Same(&pose, &c->pose_, sizeof pose) &&
+                Same(params, c->params_, sizeof params) && body == c->stepBody_ &&
+                c->isTrigger == c->trigger_)
+                continue;  // as it was: shape, bounds, cells and pairs stay
+            // The shape as placed at the origin is kept while only the position changes (a
+            // walker going straight on); the shape is then that one moved to the position.
+            if (!c->inStep_ || !Same(&pose.rotation, &c->pose_.rotation, sizeof(Quat)) ||
+                !Same(&pose.scale, &c->pose_.scale, sizeof(Vec3)) ||
+                !Same(params, c->params_, sizeof params)) {
+                c->local_ = c->shapeAt({Vec3{}, pose.rotation, pose.scale});
+                c->localBounds_ = ShapeBounds(c->local_);
+                c->localUsable_ = UsableShape(c->local_);
+            }
+            Shape shape = c->local_;
+            shape.center += pose.position;
+            shape.a += pose.position;
+            shape.b += pose.position;
+            const bool usable = c->localUsable_ && Finite(pose.position) &&
+                                std::fabs(shape.center.x) < 1e9f &&
+                                std::fabs(shape.center.z) < 1e9f;
+            if (!usable) {
+                if (!c->warned_) {
+                    c->warned_ = true;
+                    Log::Error("physics: collider on " + c->gameObject().Path() +
+                               " has an invalid position or size; left out");
                 }
-        }
-
-        // Number the occupied cells with a hash table, then group the entries by cell with a
-        // counting sort, which keeps collider order within each cell.
-        constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
-        const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, cells.size() * 2));
-        const int shift = 64 - std::countr_zero(capacity);
-        s.tableKey.assign(capacity, kEmpty);
-        s.tableCell.resize(capacity);
-        auto& tableKey = s.tableKey;
-        auto& tableCell = s.tableCell;
-        auto& cellKey = s.cellKey;
-        auto& cellOf = s.cellOf;
-        cellKey.clear();
-        cellOf.resize(cells.size());
-        for (std::size_t e = 0; e < cells.size(); ++e) {
-            std::size_t h = static_cast<std::size_t>((cells[e] * 0x9E3779B97F4A7C15ull) >> shift);
-            while (tableKey[h] != kEmpty && tableKey[h] != cells[e]) h = (h + 1) & (capacity - 1);
-            if (tableKey[h] == kEmpty) {
-                tableKey[h] = cells[e];
-                tableCell[h] = static_cast<std::uint32_t>(cellKey.size());
-                cellKey.push_back(cells[e]);
+                if (c->inStep_) LeaveStep(c);
+                continue;
             }
-            cellOf[e] = tableCell[h];
+            const Bounds b =
+                shape.kind == Kind::Capsule
+                    ? ShapeBounds(shape)
+                    : Bounds{c->localBounds_.center + pose.position, c->localBounds_.size};
+            const Vec3 lo = b.min();
+            const Vec3 hi = b.max();
+            const std::int32_t x0 = Cell(lo.x), x1 = Cell(hi.x), z0 = Cell(lo.z), z1 = Cell(hi.z);
+            const bool large = std::int64_t{x1 - x0 + 1} * (z1 - z0 + 1) > kMaxCells;
+            const bool sameCells = c->inStep_ && large == c->large_ &&
+                                   (large || (x0 == c->cellX0_ && x1 == c->cellX1_ &&
+                                              z0 == c->cellZ0_ && z1 == c->cellZ1_));
+            if (!sameCells) {
+                if (c->inStep_) GridRemove(c);
+                c->large_ = large;
+                c->cellX0_ = x0;
+                c->cellX1_ = x1;
+                c->cellZ0_ = z0;
+                c->cellZ1_ = z1;
+                GridInsert(c);
+            }
+            c->pose_ = pose;
+            std::memcpy(c->params_, params, sizeof params);
+            c->stepBody_ = body;
+            c->trigger_ = c->isTrigger;
+            c->shape_ = shape;
+            c->bounds_ = b;
+            c->inStep_ = true;
+            c->changed_ = true;
+            s.changed.push_back(c);
         }
-        auto& start = s.start;
-        start.assign(cellKey.size() + 1, 0);
-        for (std::uint32_t c : cellOf) ++start[c + 1];
-        for (std::size_t c = 0; c < cellKey.size(); ++c) start[c + 1] += start[c];
-        auto& grouped = s.grouped;
-        grouped.resize(cells.size());
-        s.fill.assign(start.begin(), start.end() - 1);
-        for (std::size_t e = 0; e < cells.size(); ++e) grouped[s.fill[cellOf[e]]++] = members[e];
+    }
 
-        auto& grid = s.gridPairs;
-        grid.clear();
-        for (std::size_t c = 0; c < cellKey.size(); ++c) {
-            for (std::uint32_t m = start[c]; m < start[c + 1]; ++m) {
-                std::uint32_t i = grouped[m];
-                const Bounds& a = live[i].bounds;
-                for (std::uint32_t n = m + 1; n < start[c + 1]; ++n) {
-                    std::uint32_t j = grouped[n];
-                    const Bounds& b = live[j].bounds;
-                    if (!a.Intersects(b)) continue;
-                    Vec3 corner = Max(a.min(), b.min());
-                    if (Key(Cell(corner.x), Cell(corner.z)) != cellKey[c]) continue;
-                    if (!MayPair(live[i], live[j])) continue;
-                    grid.push_back(PairKey(i, j));  // i < j: a cell lists colliders in order
+    // The one of the two whose bounds lie wholly inside the other, when that other is a box
+    // turned by a whole number of quarter turns (so its bounds are its shape); else nullptr.
+    static const Collider* Inside(const Collider& a, const Collider& b) {
+        auto squared = [](const Shape& s) {
+            return s.kind == Kind::Box && (s.sinYaw == 0 || s.cosYaw == 0);
+        };
+        auto holds = [](const Bounds& outer, const Bounds& inner) {
+            const Vec3 lo = outer.min(), hi = outer.max(), ilo = inner.min(), ihi = inner.max();
+            return ilo.x >= lo.x && ilo.y >= lo.y && ilo.z >= lo.z && ihi.x <= hi.x &&
+                   ihi.y <= hi.y && ihi.z <= hi.z;
+        };
+        // A capsule's meeting point is worked out along its segment; only boxes and spheres
+        // meet at their middle.
+        auto centred = [](const Shape& s) { return s.kind != Kind::Capsule; };
+        if (squared(a.shape_) && centred(b.shape_) && holds(a.bounds_, b.bounds_)) return &b;
+        if (squared(b.shape_) && centred(a.shape_) && holds(b.bounds_, a.bounds_)) return &a;
+        return nullptr;
+    }
+
+    // The pair of `c` and `o` when they overlap, into `found`, the older collider first.
+    static void Test(Collider* c, Collider* o) {
+        if (!c->bounds_.Intersects(o->bounds_) || !MayPair(*c, *o)) return;
+        Vec3 point;
+        if (const Collider* inner = Inside(*c, *o)) {
+            // Wholly inside a box that is its own bounds (a play-area trigger): they overlap,
+            // and the middle of their shared region is the middle of the inner one's bounds.
+            point = inner->bounds_.center;
+        } else if (c->shape_.kind == Kind::Box && o->shape_.kind == Kind::Box) {
+            // The bounds are at hand: the meeting point is the middle of their overlap.
+            if (!BoxBox(c->shape_, o->shape_)) return;
+            point = (Max(c->bounds_.min(), o->bounds_.min()) +
+                     Min(c->bounds_.max(), o->bounds_.max())) *
+                    0.5f;
+        } else if (!ShapesOverlap(c->shape_, o->shape_, &point)) {
+            return;
+        }
+        Collider* a = c->id_ < o->id_ ? c : o;
+        Collider* b = a == c ? o : c;
+        S().found.push_back({a->id_, b->id_, a, b, KindOf(*a, *b), point});
+    }
+
+    // The pairs of every changed collider, into `found`, sorted. A pair of two changed ones is
+    // found by the older; a pair in several shared cells only in the cell holding the low
+    // corner of the two boxes' shared region.
+    static void FindPairs() {
+        PhysicsState& s = S();
+        s.found.clear();
+        auto skip = [](const Collider* c, const Collider* o) {
+            return o == c || (o->changed_ && o->id_ < c->id_);
+        };
+        const std::size_t count = s.changed.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            // The colliders were last read in the scan: ask for the fields used here again.
+            if (i + 8 < count) {
+                const Collider* next = s.changed[i + 8];
+                __builtin_prefetch(&next->large_);
+                __builtin_prefetch(&next->bounds_);
+                __builtin_prefetch(&next->shape_);
+                __builtin_prefetch(&next->id_);
+                __builtin_prefetch(&next->gameObject());
+            }
+            Collider* c = s.changed[i];
+            if (c->large_) {
+                for (Collider* o : Colliders())
+                    if (o->inStep_ && !skip(c, o)) Test(c, o);
+                continue;
+            }
+            // Alone in its cells (as when it last looked, and nobody came since): no pair there.
+            bool alone = true;
+            for (std::int32_t x = c->cellX0_; x <= c->cellX1_ && !c->alone_; ++x)
+                for (std::int32_t z = c->cellZ0_; z <= c->cellZ1_; ++z) {
+                    const std::uint64_t key = Key(x, z);
+                    const std::vector<Collider*>* list = s.grid.Find(key);
+                    if (!list) continue;
+                    if (list->size() > 1) alone = false;
+                    for (Collider* o : *list) {
+                        if (skip(c, o) || !c->bounds_.Intersects(o->bounds_)) continue;
+                        const Vec3 corner = Max(c->bounds_.min(), o->bounds_.min());
+                        if (Key(Cell(corner.x), Cell(corner.z)) != key) continue;
+                        Test(c, o);
+                    }
                 }
-            }
+            c->alone_ = alone;
+            for (Collider* o : s.large)
+                if (!skip(c, o)) Test(c, o);
         }
-        std::sort(grid.begin(), grid.end());
-
-        // Each large collider's pairs come out sorted already: (j, L) for j < L, then (L, j).
-        auto& pairs = s.largePairs;
-        pairs.clear();
-        s.isLarge.assign(count, 0);
-        for (std::uint32_t i : large) s.isLarge[i] = 1;
-        for (std::uint32_t i : large) {
-            const std::size_t from = pairs.size();
-            const Bounds& a = live[i].bounds;
-            for (std::uint32_t j = 0; j < count; ++j) {
-                if (j == i || (s.isLarge[j] && j < i)) continue;
-                if (!a.Intersects(live[j].bounds) || !MayPair(live[i], live[j])) continue;
-                pairs.push_back(j < i ? PairKey(j, i) : PairKey(i, j));
-            }
-            std::inplace_merge(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(from),
-                               pairs.end());
-        }
-
-        s.candidates.clear();
-        s.candidates.reserve(grid.size() + pairs.size());
-        std::merge(grid.begin(), grid.end(), pairs.begin(), pairs.end(),
-                   std::back_inserter(s.candidates));
+        std::sort(s.found.begin(), s.found.end(), [](const PairRecord& x, const PairRecord& y) {
+            return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB;
+        });
     }
 
     // Grid cell of a coordinate, kept within 2^19 cells either side of the origin (thousands of
@@ -747,14 +882,14 @@ struct PhysicsAccess {
                static_cast<std::uint64_t>(z + kOffset);
     }
 
-    static bool MayPair(const Live& a, const Live& b) {
-        if (a.object == b.object) return false;
-        return !(a.body && a.body == b.body);
+    static bool MayPair(const Collider& a, const Collider& b) {
+        if (&a.gameObject() == &b.gameObject()) return false;
+        return !(a.stepBody_ && a.stepBody_ == b.stepBody_);
     }
 
-    static PairKind KindOf(const Live& a, const Live& b) {
-        if (a.trigger || b.trigger) return PairKind::Trigger;
-        if (a.body || b.body) return PairKind::Contact;
+    static PairKind KindOf(const Collider& a, const Collider& b) {
+        if (a.trigger_ || b.trigger_) return PairKind::Trigger;
+        if (a.stepBody_ || b.stepBody_) return PairKind::Contact;
         return PairKind::Plain;
     }
 
@@ -787,6 +922,12 @@ struct PhysicsAccess {
     static void Unregister(Collider* c) {
         PhysicsState& s = S();
         Forget(c, nullptr);
+        if (c->inStep_) {
+            GridRemove(c);
+            c->inStep_ = false;
+        }
+        std::erase(s.changed, c);
+        std::erase(s.gone, c);
         if (c->slot_ < s.colliders.size() && s.colliders[c->slot_] == c) {
             s.colliders[c->slot_] = nullptr;
             s.gaps = true;
@@ -923,7 +1064,8 @@ namespace {
 
 // The yaw of a rotation, from its forward axis (or its right axis when looking straight up).
 void Yaw(Quat q, float& c, float& s) {
-    Vec3 f = q * Vec3::forward();
+    // The turned forward axis (q * (0, 0, 1)) on the ground, written out.
+    const Vec3 f{2 * (q.x * q.z + q.w * q.y), 0, 1 - 2 * (q.x * q.x + q.y * q.y)};
     float len = std::sqrt(f.x * f.x + f.z * f.z);
     if (len > 1e-4f) {
         s = f.x / len;
@@ -954,6 +1096,24 @@ detail::WorldShape BoxCollider::shapeAt(const detail::Pose& t) const {
     s.half = Abs(Vec3::Scale(size, t.scale)) * 0.5f;
     Yaw(t.rotation, s.cosYaw, s.sinYaw);
     return s;
+}
+
+void BoxCollider::shapeParams(float (&out)[kShapeParams]) const {
+    out[0] = center.x, out[1] = center.y, out[2] = center.z;
+    out[3] = size.x, out[4] = size.y, out[5] = size.z;
+    out[6] = out[7] = 0;
+}
+
+void SphereCollider::shapeParams(float (&out)[kShapeParams]) const {
+    out[0] = center.x, out[1] = center.y, out[2] = center.z;
+    out[3] = radius;
+    out[4] = out[5] = out[6] = out[7] = 0;
+}
+
+void CapsuleCollider::shapeParams(float (&out)[kShapeParams]) const {
+    out[0] = center.x, out[1] = center.y, out[2] = center.z;
+    out[3] = radius, out[4] = height, out[5] = static_cast<float>(direction);
+    out[6] = out[7] = 0;
 }
 
 detail::WorldShape SphereCollider::shapeAt(const detail::Pose& t) const {
@@ -1006,26 +1166,26 @@ void Physics::Step(float dt) {
         ~Done() { S().stepping = false; }
     } done;
 
-    auto& live = s.live;
-    PhysicsAccess::Gather(live);
-    PhysicsAccess::BroadPhase(live);
-    auto& now = s.now;
+    PhysicsAccess::Scan();
+    if (s.changed.empty() && s.gone.empty()) return;  // nothing moved: every pair stays
+    PhysicsAccess::FindPairs();
+    // The pairs of colliders that stayed as they were, then those just found: sorted by ids.
+    auto& now = s.next;
     now.clear();
-    for (std::uint64_t key : s.candidates) {
-        const Live& a = live[key >> 32];
-        const Live& b = live[key & 0xFFFFFFFFu];
-        Vec3 point;
-        if (a.shape.kind == Kind::Box && b.shape.kind == Kind::Box) {
-            // The bounds are at hand: the meeting point is the middle of their overlap.
-            if (!BoxBox(a.shape, b.shape)) continue;
-            point =
-                (Max(a.bounds.min(), b.bounds.min()) + Min(a.bounds.max(), b.bounds.max())) * 0.5f;
-        } else if (!ShapesOverlap(a.shape, b.shape, &point)) {
-            continue;
+    auto kept = [](const PairRecord& p) { return !p.a->changed_ && !p.b->changed_; };
+    auto byIds = [](const PairRecord& x, const PairRecord& y) {
+        return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB;
+    };
+    {
+        std::size_t f = 0;
+        for (const PairRecord& p : s.pairs) {
+            if (!kept(p)) continue;
+            while (f < s.found.size() && byIds(s.found[f], p)) now.push_back(s.found[f++]);
+            now.push_back(p);
         }
-        now.push_back({a.id, b.id, a.collider, b.collider, PhysicsAccess::KindOf(a, b), point});
+        now.insert(now.end(), s.found.begin() + static_cast<std::ptrdiff_t>(f), s.found.end());
     }
-    // Ids grow with creation, and `live` is sorted by id, so `now` is sorted by (idA, idB).
+    for (Collider* c : s.gone) c->changed_ = false;
 
     struct Event {
         Ref<Collider> a, b;

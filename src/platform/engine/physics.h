@@ -7,7 +7,10 @@
 //
 // Once a frame (phase 3 of Engine::Step) the physics step finds every overlapping pair of
 // enabled colliders on shown objects, using a uniform x/z grid as the broad phase, then raises
-// the events of that frame, after all pairs are known:
+// the events of that frame, after all pairs are known. Each collider's shape, bounds and grid
+// cells are kept from one step to the next: only colliders that moved, turned, changed size,
+// body or trigger flag, or came or went, are worked out again and looked up in the grid, and
+// only their pairs can change; the pairs of everything else stay as they were. The events:
 //   - a pair with a trigger in it: OnTriggerExit when the overlap ends (one of the two moved
 //     away, was hidden or disabled), then OnTriggerEnter when a new overlap starts;
 //   - a solid pair (no trigger) where at least one side has a Rigidbody: OnCollisionEnter when
@@ -107,6 +110,10 @@ public:
     detail::WorldShape worldShape() const { return shapeAt(detail::PoseOf(transform())); }
     // The shape placed by `pose`, the world placement of this collider's object.
     virtual detail::WorldShape shapeAt(const detail::Pose& pose) const = 0;
+    // The shape's own settings (centre, size, radius...) as numbers, so that the step can tell
+    // whether they changed since it last worked the shape out.
+    static constexpr std::size_t kShapeParams = 8;
+    virtual void shapeParams(float (&out)[kShapeParams]) const = 0;
 
     void Awake() override;
     // Lets a trigger this collider was inside hear that it left (see the file comment).
@@ -128,6 +135,22 @@ private:
     std::uint64_t bodyGeneration_ = 0;  // 0: not looked up yet
     const GameObject* chain_[kChainCached] = {};
     std::uint8_t chainLength_ = 0;
+
+    // What the last step saw of this collider, kept while it stays as it was.
+    bool inStep_ = false;   // it took part in the last step (and sits in the grid)
+    bool changed_ = false;  // moved, changed, came or went in the running step
+    bool large_ = false;    // spans too many grid cells: tested against every other collider
+    bool alone_ = false;    // no other collider shares its cells (set false when one comes)
+    bool trigger_ = false;
+    const Rigidbody* stepBody_ = nullptr;
+    detail::Pose pose_;
+    float params_[kShapeParams] = {};
+    detail::WorldShape shape_;
+    detail::WorldShape local_;  // the shape placed at the origin with the same turn and scale
+    Bounds localBounds_;        // its bounds
+    bool localUsable_ = false;  // its numbers are finite
+    Bounds bounds_;
+    std::int32_t cellX0_ = 0, cellX1_ = -1, cellZ0_ = 0, cellZ1_ = -1;  // its grid cells
 };
 
 // A box of `size` around `center`, both in the object's local space.
@@ -136,6 +159,7 @@ public:
     Vec3 center;
     Vec3 size = Vec3::one();
     detail::WorldShape shapeAt(const detail::Pose& pose) const override;
+    void shapeParams(float (&out)[kShapeParams]) const override;
 };
 
 // The radius is scaled by the largest axis of the object's scale.
@@ -144,6 +168,7 @@ public:
     Vec3 center;
     float radius = 0.5f;
     detail::WorldShape shapeAt(const detail::Pose& pose) const override;
+    void shapeParams(float (&out)[kShapeParams]) const override;
 };
 
 // A capsule along the local axis `direction` (0 = x, 1 = y, 2 = z); `height` includes both caps.
@@ -154,6 +179,7 @@ public:
     float height = 2;
     int direction = 1;
     detail::WorldShape shapeAt(const detail::Pose& pose) const override;
+    void shapeParams(float (&out)[kShapeParams]) const override;
 };
 
 // Marks an object as a moving body, so that its solid colliders raise contact events. Nothing is

@@ -121,6 +121,43 @@ TEST_F(CameraTerrainTest, SampleHeight) {
     EXPECT_FLOAT_EQ(t->SampleHeight({200, 0, 300}), 0) << "flat by default";
 }
 
+// The height cache gives the same ground as SampleHeight: exactly where the ground is flat or
+// even, within millimetres on rolling hills; a new size is noticed, a new height function once
+// told.
+TEST_F(CameraTerrainTest, CachedHeightReadsTheSameGround) {
+    auto* go = GameObject::Create("Valley");
+    go->transform().SetPosition({100, 5, 200});
+    auto* t = go->AddComponent<Terrain>();
+    t->size = {500, 100, 400};
+    t->heightAt = [](float x, float z) { return x * 0.1f + z * 0.05f - 1; };
+    for (Vec3 at : {Vec3{200, 999, 300},
+                    {600, 0, 600},
+                    {-1000, 0, 300},
+                    {200, 0, 5000},
+                    {100, 0, 200},
+                    {333.3f, 0, 444.4f}})
+        EXPECT_NEAR(t->CachedHeight(at), t->SampleHeight(at), 1e-4f) << at.x << ", " << at.z;
+
+    t->heightAt = [](float x, float z) { return 20 + 3 * std::sin(x / 15) * std::cos(z / 11); };
+    EXPECT_NEAR(t->CachedHeight({300, 0, 400}), 20 + 10 - 1, 1e-4f)
+        << "still the old heights until told";
+    t->HeightsChanged();
+    float worst = 0;
+    for (float x = 100; x < 600; x += 7.3f)
+        for (float z = 200; z < 600; z += 5.9f)
+            worst =
+                std::max(worst, std::fabs(t->CachedHeight({x, 0, z}) - t->SampleHeight({x, 0, z})));
+    EXPECT_LT(worst, 0.01f) << "a metre a cell on hills 15 m across";
+
+    t->size = {50, 100, 40};  // a smaller ground: sampled again, kept to its own edges
+    EXPECT_NEAR(t->CachedHeight({1000, 0, 1000}), t->SampleHeight({150, 0, 240}), 1e-3f);
+    const Terrain::HeightGrid grid = t->CachedGrid();
+    EXPECT_NEAR(grid.At(120, 230), 5 + t->CachedHeight({120, 0, 230}), 1e-4f)
+        << "the grid gives world heights";
+    EXPECT_TRUE(grid.Holds(120, 230));
+    EXPECT_FALSE(grid.Holds(151, 230));
+}
+
 TEST_F(CameraTerrainTest, BrokenHeightReadsAsZeroAndIsLoggedOnce) {
     auto* t = GameObject::Create("Ridge")->AddComponent<Terrain>();
     t->heightAt = [](float, float) { return std::nanf(""); };

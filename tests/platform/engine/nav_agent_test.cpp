@@ -11,6 +11,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/terrain.h"
+#include "platform/engine/time.h"
 #include "platform/engine/world.h"
 
 namespace engine {
@@ -27,10 +28,14 @@ protected:
         Log::SetEcho(false);
     }
 
+    // An agent whose speed changes at once, so that the distances below are exact; the
+    // acceleration has its own test.
     NavMeshAgent* Agent(Vec3 at) {
         GameObject* g = GameObject::Create("Deer");
         g->transform().SetPosition(at);
-        return g->AddComponent<NavMeshAgent>();
+        auto* agent = g->AddComponent<NavMeshAgent>();
+        agent->acceleration = INFINITY;
+        return agent;
     }
 
     static void Frames(int n) {
@@ -165,6 +170,49 @@ TEST_F(NavAgentTest, TurnsTowardsWhereItWalks) {
         agent->SetDestination({100, 0, 0});  // along +x: a yaw of 90
         Frames(c.frames);
         EXPECT_NEAR(agent->transform().eulerAngles().y, c.yaw, 0.01f) << c.name;
+    }
+}
+
+TEST_F(NavAgentTest, SpeedsUpAtItsAccelerationAndSlowsDownAtOnce) {
+    NavMeshAgent* agent = Agent({0, 0, 0});
+    agent->acceleration = 8;
+    agent->speed = 4;
+    agent->SetDestination({100, 0, 0});
+    Frames(30);  // 8 m/s/s reaches 4 m/s in half a second, a little more each frame
+    float walked = 0;
+    for (int k = 1; k <= 30; ++k) walked += std::min(4.0f, 8.0f * k * kDt) * kDt;
+    EXPECT_NEAR(agent->transform().position().x, walked, 1e-3f);
+    EXPECT_NEAR(agent->velocity().magnitude(), 4, 1e-3f);
+
+    agent->speed = 1;  // slow motion: at once, not at the acceleration
+    Frames(1);
+    EXPECT_NEAR(agent->velocity().magnitude(), 1, 1e-3f);
+
+    Time::SetTimeScale(0);  // paused: nothing moves, and the speed is kept for the resume
+    const Vec3 held = agent->transform().position();
+    Frames(10);
+    EXPECT_EQ(agent->transform().position(), held);
+    EXPECT_EQ(agent->velocity(), Vec3{});
+    Time::SetTimeScale(0.5f);  // bullet time: half the step
+    Frames(1);
+    EXPECT_NEAR(agent->transform().position().x - held.x, 0.5f * kDt, 1e-4f);
+
+    struct Case {
+        float acceleration;
+        bool logged;
+    };
+    for (auto [acceleration, logged] :
+         {Case{0, false}, {INFINITY, false}, {-1, true}, {NAN, true}}) {
+        Engine::Reset();
+        Log::Clear();
+        NavMeshAgent* a = Agent({0, 0, 0});
+        a->acceleration = acceleration;
+        a->speed = 3;
+        a->SetDestination({100, 0, 0});
+        Frames(2);
+        EXPECT_NEAR(a->velocity().magnitude(), 3, 1e-3f) << acceleration << ": at once";
+        EXPECT_EQ(Log::Contains("nav agent Deer: acceleration"), logged) << acceleration;
+        EXPECT_LE(Log::Count(), 1u) << acceleration << ": said once";
     }
 }
 

@@ -694,6 +694,86 @@ TEST_F(PhysicsTest, GridFindsTheSamePairsAsTestingEveryPair) {
     }
 }
 
+// Colliders that stay as they were keep their shapes, cells and pairs from the step before; a
+// change of any kind made in place (no move: a new size or centre, the trigger flag, switched
+// off or hidden, a parent moving it) must still give exactly the pairs of testing every pair.
+TEST_F(PhysicsTest, ChangesInPlaceGiveTheSamePairsAsTestingEveryPair) {
+    std::mt19937 rng(4242u);
+    auto uniform = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng);
+    };
+    std::vector<GameObject*> parents;
+    for (int i = 0; i < 6; ++i) {
+        parents.push_back(GameObject::Create("P" + std::to_string(i)));
+        parents.back()->transform().SetPosition({uniform(-60, 60), 0, uniform(-60, 60)});
+    }
+    std::vector<Collider*> all;
+    for (int i = 0; i < 600; ++i) {
+        GameObject* g = GameObject::Create("C" + std::to_string(i),
+                                           i % 10 == 0 ? parents[i % parents.size()] : nullptr);
+        g->transform().localPosition = {uniform(-80, 80), uniform(-2, 2), uniform(-80, 80)};
+        Collider* c;
+        if (i % 3 == 0) {
+            auto* sphere = g->AddComponent<SphereCollider>();
+            sphere->radius = uniform(0.5f, 4);
+            c = sphere;
+        } else {
+            auto* box = g->AddComponent<BoxCollider>();
+            box->size = {uniform(0.5f, 6), uniform(0.5f, 3), uniform(0.5f, 6)};
+            if (i == 7) box->size = {150, 2, 150};  // larger than the grid takes
+            c = box;
+        }
+        c->isTrigger = i % 4 == 0;
+        all.push_back(c);
+    }
+    auto brute = [&] {
+        std::set<std::pair<Collider*, Collider*>> out;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            for (std::size_t j = i + 1; j < all.size(); ++j) {
+                Collider* a = all[i];
+                Collider* b = all[j];
+                if (a->participating() && b->participating() && Physics::Overlaps(*a, *b))
+                    out.emplace(a, b);
+            }
+        return out;
+    };
+    for (int round = 0; round < 8; ++round) {
+        Engine::Step(kDt);
+        auto found = Physics::OverlappingPairs();
+        std::set<std::pair<Collider*, Collider*>> pairs(found.begin(), found.end());
+        EXPECT_EQ(pairs.size(), found.size()) << "round " << round << ": a pair came twice";
+        EXPECT_EQ(pairs, brute()) << "round " << round;
+        // Change about one in eight in place, each in one way.
+        for (std::size_t i = round % 8; i < all.size(); i += 8) {
+            Collider* c = all[i];
+            switch ((i / 8 + static_cast<std::size_t>(round)) % 5) {
+                case 0:
+                    if (auto* box = dynamic_cast<BoxCollider*>(c))
+                        box->size = {uniform(0.5f, 9), 2, uniform(0.5f, 9)};
+                    else
+                        static_cast<SphereCollider*>(c)->radius = uniform(0.5f, 6);
+                    break;
+                case 1:
+                    if (auto* box = dynamic_cast<BoxCollider*>(c))
+                        box->center = {uniform(-4, 4), 0, uniform(-4, 4)};
+                    else
+                        static_cast<SphereCollider*>(c)->center = {uniform(-4, 4), 0, 0};
+                    break;
+                case 2:
+                    c->isTrigger = !c->isTrigger;
+                    break;
+                case 3:
+                    c->enabled = !c->enabled;
+                    break;
+                default:
+                    c->gameObject().SetActive(!c->gameObject().activeSelf());
+            }
+        }
+        parents[static_cast<std::size_t>(round) % parents.size()]->transform().Translate(
+            {uniform(-8, 8), 0, uniform(-8, 8)});
+    }
+}
+
 // Triggers spanning many grid cells are tested apart from the grid; the enters and exits they
 // raise must still be exactly those that testing every pair gives, step after step.
 TEST_F(PhysicsTest, HugeTriggersRaiseTheSameEventsAsTestingEveryPair) {
