@@ -42,11 +42,12 @@ class Engine {
 public:
     // Steps one frame of `realDt` seconds (see the frame order above).
     static void Step(float realDt);
-    // Destroys every object of the current world, kept ones too, and resets its time, queues,
-    // random seed and record of played sounds; the build list, the registered hooks and the
-    // world's other values are kept. A new world needs none of this (see world.h): the scenario
-    // runner uses it so that every run starts from nothing in the world it is given, and the
-    // game's shut-down so that every object ends before the store closes.
+    // Destroys every object of the current world, kept ones too, and resets its time (holds of
+    // game time included), queues, random seed, record of played sounds, sound mix and quit
+    // request; the build list, the registered hooks and the world's other values are kept. A new
+    // world needs none of this (see world.h): the scenario runner uses it so that every run
+    // starts from nothing in the world it is given, and the game's shut-down so that every object
+    // ends before the store closes.
     static void Reset();
 
     // Queues an event for phase 1 of the next frame.
