@@ -175,4 +175,71 @@ void main() {
 }
 )";
 
+// A triangle covering the screen, made from the vertex number alone.
+inline constexpr const char* kScreenVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+// Full-screen overlays: 0 a flat colour (the lightning's flash), 1 the scope's round view.
+inline constexpr const char* kOverlayFragment = R"(#version 330 core
+uniform int uMode;
+uniform vec4 uColor;
+uniform vec2 uSize;
+out vec4 fragColor;
+void main() {
+    if (uMode == 0) {
+        fragColor = uColor;
+        return;
+    }
+    vec2 p = gl_FragCoord.xy - 0.5 * uSize;
+    float radius = 0.46 * min(uSize.x, uSize.y);
+    float d = length(p);
+    if (d > radius) {
+        fragColor = vec4(0.0, 0.0, 0.0, 1.0);
+        return;
+    }
+    float line = max(1.0, radius * 0.004);
+    float post = max(3.0, radius * 0.018);
+    bool hair = abs(p.x) < line || abs(p.y) < line;
+    bool posts = d > radius * 0.55 && (abs(p.x) < post || abs(p.y) < post);
+    if (hair || posts) {
+        fragColor = vec4(0.0, 0.0, 0.0, 1.0);
+        return;
+    }
+    // The lens darkens towards its rim.
+    float rim = smoothstep(radius * 0.8, radius, d);
+    fragColor = vec4(0.0, 0.0, 0.0, 0.85 * rim * rim);
+}
+)";
+
+// Rain: slanted streaks falling over the view, placed from the streak's number and the clock;
+// in the snowy upland, slower and shorter, as sleet.
+inline constexpr const char* kRainVertex = R"(#version 330 core
+uniform float uTime;
+uniform float uAspect;
+uniform float uSleet;
+float hash(float n) { return fract(sin(n * 12.9898) * 43758.5453); }
+void main() {
+    float id = float(gl_VertexID / 2);
+    float top = float(gl_VertexID % 2);
+    float x = hash(id) * 2.4 - 1.2;
+    float speed = (1.6 + hash(id + 17.0) * 1.2) * mix(1.0, 0.35, uSleet);
+    float y = 1.2 - fract(hash(id + 41.0) + uTime * speed * 0.5) * 2.6;
+    float len = (0.06 + hash(id + 71.0) * 0.07) * mix(1.0, 0.35, uSleet);
+    vec2 p = vec2(x + top * len * 0.25 / uAspect, y + top * len);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kRainFragment = R"(#version 330 core
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = uColor; }
+)";
+
 }  // namespace desktop::shaders
