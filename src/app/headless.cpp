@@ -12,8 +12,8 @@
 #include "menu/player_settings.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/web_request.h"
 #include "platform/progress_store/progress_store.h"
+#include "platform/web/web_request.h"
 #include "scenes/build_list.h"
 
 namespace app {

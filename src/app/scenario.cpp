@@ -14,7 +14,7 @@
 #include "app/headless.h"
 #include "app/scenario_table.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/web_request.h"
+#include "platform/web/web_request.h"
 
 namespace app {
 

@@ -10,7 +10,7 @@
 
 #include "menu/menu_settings.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/web_request.h"
+#include "platform/web/web_request.h"
 
 class loadnextscene : public engine::Component {
 public:

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/engine/engine.h"
-#include "platform/engine/web_request.h"
+#include "platform/web/web_request.h"
 
 namespace menu {
 

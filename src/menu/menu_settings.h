@@ -5,8 +5,8 @@
 // through it); the menu and bridge builders copy them into their components.
 #include <string>
 
-#include "platform/engine/web_request.h"
 #include "platform/engine/world.h"
+#include "platform/web/web_request.h"
 
 namespace menu {
 

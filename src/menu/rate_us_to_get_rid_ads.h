@@ -7,7 +7,7 @@
 
 #include "menu/menu_settings.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/web_request.h"
+#include "platform/web/web_request.h"
 
 class rateUsToGetRidAds : public engine::Component {
 public:

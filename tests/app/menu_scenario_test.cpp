@@ -23,10 +23,10 @@
 #include "mission/sound_manager.h"
 #include "platform/ad_services/ad_services.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/web_request.h"
 #include "platform/progress_store/memory_store.h"
 #include "platform/progress_store/prefs.h"
 #include "platform/sniper_kit/spawn_point.h"
+#include "platform/web/web_request.h"
 #include "scenes/build_list.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "app/headless.h"
 #include "app/scenario.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/web_request.h"
 #include "platform/engine/world.h"
+#include "platform/web/web_request.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/engine/web_request.h"
+#include "platform/web/web_request.h"
 
 namespace menu_test {
 

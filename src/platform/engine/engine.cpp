@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/engine/engine_access.h"
-#include "platform/engine/web_request.h"
 
 namespace engine {
 
@@ -42,7 +41,6 @@ void Engine::Step(float realDt) {
     detail::ResumeRoutines();
     detail::RunDelayedCalls();
     detail::QueueDueDestroys();
-    WebRequest::PollAll();
     for (auto& [name, service] : w.services) service(realDt);
 
     // 6. End of frame.

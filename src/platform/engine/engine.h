@@ -10,8 +10,9 @@
 //   3. physics: move colliders, raise trigger-exit/enter and contact events;
 //   4. per-frame step (Update) of every shown, enabled, started component, in creation order;
 //   5. resume routines whose wait is over, then run delayed calls that are due; then the
-//      frame services in the order they were first registered (web request polling, advert
-//      networks, the tweens of platform/tween, which step on the scaled time of this frame);
+//      frame services in the order they were first registered (the web requests of
+//      platform/web, the advert networks, the tweens of platform/tween, which step on the
+//      scaled time of this frame);
 //   6. end of frame: destroy what was asked, then switch scenes when a load is due.
 // A time-scale change made during a frame therefore takes effect on the next frame.
 #include <cstdint>

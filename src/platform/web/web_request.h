@@ -1,9 +1,10 @@
 #pragma once
 // Plain HTTP GET requests that run in the background on libcurl's multi interface. Nothing here
-// starts a thread: the engine calls PollAll once a frame from the main thread, which advances
-// every pending transfer without blocking. Bodies are returned as text. Each request writes one
-// log line when it ends; the URL there shows no user name or password and has its control
-// characters escaped.
+// starts a thread: a world's first request registers a frame service ("web requests") that
+// calls PollAll once a frame from the main thread, which advances every pending transfer
+// without blocking. Only this library links libcurl; the engine sees it as one frame service
+// among others. Bodies are returned as text. Each request writes one log line when it ends; the
+// URL there shows no user name or password and has its control characters escaped.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -43,7 +44,7 @@ public:
     // Stops a pending request; it ends as an error "cancelled". No effect once done.
     void Cancel();
 
-    // Advances every pending request without blocking. The engine calls this once a frame.
+    // Advances every pending request without blocking; the frame service calls it once a frame.
     static void PollAll();
     static std::size_t Pending();
     // Tests only: polls, blocking briefly in curl each time, until every request is done or

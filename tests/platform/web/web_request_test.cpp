@@ -1,4 +1,4 @@
-#include "platform/engine/web_request.h"
+#include "platform/web/web_request.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

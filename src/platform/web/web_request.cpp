@@ -1,4 +1,4 @@
-#include "platform/engine/web_request.h"
+#include "platform/web/web_request.h"
 
 #include <curl/curl.h>
 
@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
 
@@ -23,11 +24,20 @@ namespace engine {
 class WebRegistry {
     struct Slot {
         std::unique_ptr<WebRegistry> registry{new WebRegistry};
+        bool polled = false;  // the frame service that polls it is registered
     };
 
 public:
-    // The current world's, made with its first request.
-    static WebRegistry& Get() { return *World::Current().Get<Slot>().registry; }
+    // The current world's, made with its first request. Making it registers the frame service
+    // that advances its transfers once a frame.
+    static WebRegistry& Get() {
+        Slot& slot = World::Current().Get<Slot>();
+        if (!slot.polled) [[unlikely]] {
+            slot.polled = true;
+            Engine::AddFrameService("web requests", [](float) { WebRequest::PollAll(); });
+        }
+        return *slot.registry;
+    }
     // The current world's when it has made a request, else nullptr.
     static WebRegistry* Find() {
         const Slot* slot = World::Current().Find<Slot>();
