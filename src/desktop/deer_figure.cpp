@@ -232,20 +232,20 @@ struct Coat {
     Color coat, back, belly, rump, dark, hoof, eye, antler, antlerTip, inner;
 };
 
-Coat CoatOf(engine::DeerKind kind, Color coat) {
+Coat CoatOf(game::DeerKind kind, Color coat) {
     Coat c;
     c.coat = coat;
     c.back = Shade(coat, 0.8f);
     const Color cream{0.93f, 0.90f, 0.83f, 1};
     c.belly = Mix(coat, cream, 0.72f);
-    c.rump = Mix(coat, cream, kind == engine::DeerKind::Stag ? 0.55f : 0.8f);
+    c.rump = Mix(coat, cream, kind == game::DeerKind::Stag ? 0.55f : 0.8f);
     c.dark = {0.10f, 0.085f, 0.075f, 1};
     c.hoof = {0.16f, 0.14f, 0.12f, 1};
     c.eye = {0.04f, 0.035f, 0.03f, 1};
     c.antler = {0.62f, 0.52f, 0.38f, 1};
     c.antlerTip = {0.90f, 0.86f, 0.76f, 1};
     c.inner = Mix(coat, {0.86f, 0.72f, 0.66f, 1}, 0.6f);
-    if (kind == engine::DeerKind::Reindeer) {
+    if (kind == game::DeerKind::Reindeer) {
         // A pale neck and rump over a darker body and legs.
         c.back = Shade(coat, 0.72f);
         c.belly = Mix(coat, cream, 0.55f);
@@ -364,7 +364,7 @@ void Beam(Vec3 from, Vec3 start, Vec3 end, float length, float r0, float r1, int
     }
 }
 
-void Antlers(engine::DeerKind kind, int variant, const Mat4& head, const Coat& c, const Detail& d,
+void Antlers(game::DeerKind kind, int variant, const Mat4& head, const Coat& c, const Detail& d,
              MeshBuilder& out) {
     auto shade = [&c](float tipShare) {
         return [&c, tipShare](int ring, float) {
@@ -391,14 +391,14 @@ void Antlers(engine::DeerKind kind, int variant, const Mat4& head, const Coat& c
             return head.Direction(Vec3{side * x, y, z}.normalized()).normalized();
         };
         const float scale = head.Direction({0, 1, 0}).magnitude();
-        if (kind == engine::DeerKind::BareHorn) {
+        if (kind == game::DeerKind::BareHorn) {
             // Bare horns: a ridged spike curving up and back, then forwards at the tip.
             Beam(base, dir(0.25f, 1, -0.6f), dir(0.1f, 0.6f, 0.8f), 0.3f * scale, 0.032f * scale,
                  0.01f * scale, std::min(rings, 4), pts, radii);
             Branch(out, pts, radii, {}, headSide, sides, shade(0.25f));
             continue;
         }
-        if (kind == engine::DeerKind::Reindeer) {
+        if (kind == game::DeerKind::Reindeer) {
             // Palmate antlers: a long beam sweeping back and up, then forwards, widening into a
             // flat palm with points along its edge, and a flat brow shovel over the face.
             const float size = 0.7f + 0.2f * static_cast<float>(std::clamp(variant, 0, 2));
@@ -430,7 +430,7 @@ void Antlers(engine::DeerKind kind, int variant, const Mat4& head, const Coat& c
         // Branching antlers: the beam sweeps out, up and back, then forwards; tines stand up
         // off its front. The stag has brow, bez and trez tines and a forked crown; the grey buck
         // a smaller beam with two tines.
-        const bool stag = kind == engine::DeerKind::Stag;
+        const bool stag = kind == game::DeerKind::Stag;
         const float beam = (stag ? 0.66f : 0.46f) * scale;
         // Out and back first, then up and in towards the tips: a lyre seen from the front.
         const Vec3 start = dir(0.75f, 0.55f, -0.5f), end = dir(-0.15f, 0.8f, 0.45f);
@@ -560,13 +560,13 @@ DeerPose PoseOf(engine::Animation* animation) {
     return ClipPose(history.back(), last.loop ? 0.0f : 1.0f);
 }
 
-void BuildDeerMesh(engine::DeerKind kind, int variant, const Mat4& root, Color coat,
+void BuildDeerMesh(game::DeerKind kind, int variant, const Mat4& root, Color coat,
                    const DeerPose& pose, DeerDetail detail, MeshBuilder& out) {
     const Coat c = CoatOf(kind, coat);
     const Detail d = DetailOf(detail);
     const Mat4 body = root * Mat4::Translate({0, kBodyHeight + pose.lift, 0}) *
                       Mat4::RotateZ(pose.roll) * Mat4::RotateX(pose.pitch);
-    const bool reindeer = kind == engine::DeerKind::Reindeer;
+    const bool reindeer = kind == game::DeerKind::Reindeer;
 
     // The torso, from the rump to the chest: rings across the spine, deepest at the chest, the
     // belly tucked up towards the flank; a pale belly and rump, a darker back.
@@ -708,7 +708,7 @@ void BuildDeerMesh(engine::DeerKind kind, int variant, const Mat4& root, Color c
             false, true, tail.Point({0, tailLength, 0}));
     }
 
-    if (kind != engine::DeerKind::Doe) Antlers(kind, variant, head, c, d, out);
+    if (kind != game::DeerKind::Doe) Antlers(kind, variant, head, c, d, out);
 }
 
 }  // namespace desktop

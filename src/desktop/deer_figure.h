@@ -12,6 +12,7 @@
 // animation, or with an unknown clip, stands.
 #include "desktop/mesh_builder.h"
 #include "desktop/render_math.h"
+#include "game/looks.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/renderer.h"
 
@@ -49,7 +50,7 @@ enum class DeerDetail { Shadow, Tiny, Far, Middle, Near };
 // Builds a deer of `kind` with its coat colour in `pose`, placed by `root` (the object's world
 // matrix with the renderer's offset and size applied), into `out` as triangles with their own
 // colours. `variant` sizes a reindeer's antlers.
-void BuildDeerMesh(engine::DeerKind kind, int variant, const Mat4& root, engine::Color coat,
+void BuildDeerMesh(game::DeerKind kind, int variant, const Mat4& root, engine::Color coat,
                    const DeerPose& pose, DeerDetail detail, MeshBuilder& out);
 
 }  // namespace desktop

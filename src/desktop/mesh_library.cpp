@@ -339,10 +339,7 @@ bool MeshForShape(engine::Shape shape, int variant, bool far, MeshId& out) {
         case Shape::Bullet:
             out = MeshId::Bullet;
             return true;
-        case Shape::Gun:
-            out = GunMesh(variant);
-            return true;
-        case Shape::Deer:
+        case Shape::Figure:  // the game's figures are built apart
             return false;
     }
     return false;

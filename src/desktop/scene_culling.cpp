@@ -1,6 +1,7 @@
 // Sorting the shown renderers for a frame: what the view sees or what throws a shadow into it,
 // each into its mesh's list in its near or far form, deer built in their poses.
 #include "desktop/scene_renderer_impl.h"
+#include "game/looks.h"
 #include "platform/engine/animation.h"
 #include "platform/sniper_kit/gun.h"
 #include "platform/sniper_kit/gun_handler.h"
@@ -29,16 +30,16 @@ void Fill(Instance& out, const Mat4& model, Color c, float emissive, float snow,
     out.params[3] = 0;
 }
 
-bool Standing(engine::Shape shape) {
+// `deer`: the renderer draws one of the game's deer figures.
+bool Standing(engine::Shape shape, bool deer) {
     using engine::Shape;
     return shape == Shape::Tree || shape == Shape::Broadleaf || shape == Shape::Bush ||
-           shape == Shape::Windmill || shape == Shape::Deer;
+           shape == Shape::Windmill || deer;
 }
 
 // A sphere around a shape placed by `model`: its middle, and a radius from the longest axis.
-void Bounds(engine::Shape shape, const Mat4& model, Vec3& centre, float& radius) {
-    const bool deer = shape == engine::Shape::Deer;
-    centre = model.Point({0, Standing(shape) ? (deer ? 0.9f : 0.5f) : 0, 0});
+void Bounds(engine::Shape shape, bool deer, const Mat4& model, Vec3& centre, float& radius) {
+    centre = model.Point({0, Standing(shape, deer) ? (deer ? 0.9f : 0.5f) : 0, 0});
     float longest = 0;
     for (int c = 0; c < 3; ++c) {
         const Vec3 axis{model.m[c * 4], model.m[c * 4 + 1], model.m[c * 4 + 2]};
@@ -77,17 +78,18 @@ constexpr float kDeerNearShare = 0.45f;
 
 // Where a shape stands, how high it reaches above that and how far it spreads round it, for the
 // ground's shadows: from the renderer's matrix.
-void Footprint(engine::Shape shape, const Mat4& model, Vec3& foot, float& top, float& radius) {
+void Footprint(engine::Shape shape, bool deer, const Mat4& model, Vec3& foot, float& top,
+               float& radius) {
     const float across = std::max(Vec3{model.m[0], model.m[1], model.m[2]}.magnitude(),
                                   Vec3{model.m[8], model.m[9], model.m[10]}.magnitude());
     const float high = Vec3{model.m[4], model.m[5], model.m[6]}.magnitude();
-    if (shape == engine::Shape::Deer) {
+    if (deer) {
         foot = model.Point({0, 0, 0});
         top = 2.1f * high;
         radius = 0.85f * across;
         return;
     }
-    const bool standing = Standing(shape);
+    const bool standing = Standing(shape, false);
     foot = model.Point({0, standing ? 0.0f : -0.5f, 0});
     top = high;
     radius = 0.5f * across;
@@ -112,7 +114,9 @@ int SceneRenderer::Impl::Collect(const View& view, const Frustum& frustum, Vec3 
     for (engine::MeshRenderer* r : engine::MeshRenderer::all()) {
         if (!r->shown()) continue;
         ++walked;
-        if (r->shape == engine::Shape::Gun) {
+        const game::LookEntry* look = game::LookOf(*r);
+        const bool deerFigure = look && look->figure == game::FigureKind::Deer;
+        if (look && look->figure == game::FigureKind::Gun) {
             // The rifle is in the shooter's hands: not seen from another camera (the shot's
             // bullet-time view).
             const auto* guns = r->gameObject().GetComponentInParent<sniper::GunHandler>();
@@ -130,14 +134,14 @@ int SceneRenderer::Impl::Collect(const View& view, const Frustum& frustum, Vec3 
         const Mat4 model = RendererMatrix(*r);
         Vec3 centre;
         float radius = 0;
-        Bounds(r->shape, model, centre, radius);
+        Bounds(r->shape, deerFigure, model, centre, radius);
         const bool seen = frustum.Sees(centre, radius);
         Caster footprint{};
         bool casts = shadowsThisFrame && !r->emissive && shadow.Holds(centre, radius);
         if (casts) {
             // Only what throws its shadow into the view: the stretch of ground from its foot
             // to where the shadow of its top falls.
-            Footprint(r->shape, model, footprint.foot, footprint.top, footprint.radius);
+            Footprint(r->shape, deerFigure, model, footprint.foot, footprint.top, footprint.radius);
             const Vec3 tip = footprint.foot + shadowReach * footprint.top;
             casts = frustum.Sees((footprint.foot + tip) * 0.5f + Vec3{0, footprint.top * 0.5f, 0},
                                  footprint.radius + 0.5f * (tip - footprint.foot).magnitude() +
@@ -146,7 +150,7 @@ int SceneRenderer::Impl::Collect(const View& view, const Frustum& frustum, Vec3 
         if (!seen && !casts) continue;
         const float distance = std::max((centre - view.eye).magnitude(), 0.01f);
         const float share = radius / (distance * view.tanHalfY);
-        if (r->shape == engine::Shape::Deer) {
+        if (deerFigure) {
             engine::GameObject& object = r->gameObject();
             engine::Animation* animation = object.GetComponent<engine::Animation>();
             if (!animation) animation = object.GetComponentInChildren<engine::Animation>();
@@ -156,10 +160,10 @@ int SceneRenderer::Impl::Collect(const View& view, const Frustum& frustum, Vec3 
                                           : share > kDeerMiddleShare ? DeerDetail::Middle
                                           : share > kDeerFarShare    ? DeerDetail::Far
                                                                      : DeerDetail::Tiny;
-                BuildDeerMesh(r->deerKind, r->variant, model, r->color, pose, detail, deerOut);
+                BuildDeerMesh(look->deer, r->variant, model, r->color, pose, detail, deerOut);
             }
             if (casts) {
-                shadowDeer.push_back({r->deerKind, r->variant, model, r->color, pose});
+                shadowDeer.push_back({look->deer, r->variant, model, r->color, pose});
                 groundCasters.push_back(footprint);
             }
             continue;

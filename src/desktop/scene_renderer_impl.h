@@ -173,7 +173,7 @@ struct SceneRenderer::Impl {
     std::vector<Caster> groundCasters;
     // The deer that throw shadows, built for the sun only on the frames the map is drawn.
     struct ShadowDeer {
-        engine::DeerKind kind;
+        game::DeerKind kind;
         int variant;
         Mat4 model;
         Color coat;

@@ -4,6 +4,7 @@
 // rate the game, or open the game's store page or the maker's social page.
 #include <string>
 
+#include "game/store_links.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 

@@ -5,6 +5,7 @@
 // through it); the menu and bridge builders copy them into their components.
 #include <string>
 
+#include "game/store_links.h"
 #include "platform/engine/world.h"
 #include "platform/web/web_request.h"
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/looks.h"
 #include "mission/damage_manager.h"
 #include "mission/destroer_deer.h"
 #include "mission/enemy_movement_script.h"
@@ -34,16 +35,16 @@ constexpr Vec3 kHeadSize{0.4f, 0.4f, 0.6f};
 // How each kind is drawn: its figure and the colour of its coat, and as the reindeer of the
 // snowy upland: their coats, and the size of their antlers (the renderer's variant).
 struct Look {
-    engine::DeerKind figure;
+    game::DeerKind figure;
     engine::Color coat;
     engine::Color reindeerCoat;
     int reindeerAntlers;
 };
 constexpr Look kLooks[kDeerKindCount] = {
-    {engine::DeerKind::Doe, {0.55f, 0.37f, 0.21f, 1}, {0.50f, 0.44f, 0.37f, 1}, 0},
-    {engine::DeerKind::Stag, {0.45f, 0.27f, 0.14f, 1}, {0.42f, 0.35f, 0.28f, 1}, 2},
-    {engine::DeerKind::Grey, {0.49f, 0.45f, 0.40f, 1}, {0.56f, 0.52f, 0.47f, 1}, 1},
-    {engine::DeerKind::BareHorn, {0.62f, 0.45f, 0.26f, 1}, {0.47f, 0.41f, 0.34f, 1}, 1},
+    {game::DeerKind::Doe, {0.55f, 0.37f, 0.21f, 1}, {0.50f, 0.44f, 0.37f, 1}, 0},
+    {game::DeerKind::Stag, {0.45f, 0.27f, 0.14f, 1}, {0.42f, 0.35f, 0.28f, 1}, 2},
+    {game::DeerKind::Grey, {0.49f, 0.45f, 0.40f, 1}, {0.56f, 0.52f, 0.47f, 1}, 1},
+    {game::DeerKind::BareHorn, {0.62f, 0.45f, 0.26f, 1}, {0.47f, 0.41f, 0.34f, 1}, 1},
 };
 
 // The dead body's clip: it rolls onto its side and stays there.
@@ -67,8 +68,7 @@ std::string Name(int kind) { return std::string(kDeerKinds[static_cast<std::size
 void AddFigure(GameObject* object, int kind, bool reindeer) {
     const auto k = static_cast<std::size_t>(kind);
     auto* figure = object->AddComponent<engine::MeshRenderer>();
-    figure->shape = engine::Shape::Deer;
-    figure->deerKind = reindeer ? engine::DeerKind::Reindeer : kLooks[k].figure;
+    game::SetLook(*figure, game::DeerLook(reindeer ? game::DeerKind::Reindeer : kLooks[k].figure));
     figure->color = reindeer ? kLooks[k].reindeerCoat : kLooks[k].coat;
     figure->variant = reindeer ? kLooks[k].reindeerAntlers : 0;
     const float s = kDeerKinds[k].scale;

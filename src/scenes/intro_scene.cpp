@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ads/ad_manager.h"
+#include "game/looks.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/camera.h"
@@ -131,7 +132,7 @@ void BuildGround() {
 }
 
 // A deer of the cinematic: agent, clips, sound source and figure, facing +z.
-GameObject* Deer(GameObject* parent, const char* name, Vec3 at, engine::DeerKind kind, Color color,
+GameObject* Deer(GameObject* parent, const char* name, Vec3 at, game::DeerKind kind, Color color,
                  float scale) {
     auto* deer = GameObject::Create(name, parent);
     deer->transform().SetPosition(Ground(at.x, at.z));
@@ -147,8 +148,7 @@ GameObject* Deer(GameObject* parent, const char* name, Vec3 at, engine::DeerKind
     clips->AddClip("lay", 2.5f, false);
     clips->defaultClip = "idle";
     deer->AddComponent<engine::AudioSource>();
-    auto* figure = Look(deer, engine::Shape::Deer, color, Vec3::one());
-    figure->deerKind = kind;
+    game::SetLook(*Look(deer, engine::Shape::Figure, color, Vec3::one()), game::DeerLook(kind));
     return deer;
 }
 
@@ -233,8 +233,8 @@ engine::Image* BuildScope(GameObject* ui) {
 
 // The part of one later deer kind: its deer and the camera that follows it, hidden until the
 // director shows it.
-GameObject* Part(const char* name, const char* deerName, Vec3 at, engine::DeerKind kind,
-                 Color color, float scale, GameObject*& deer) {
+GameObject* Part(const char* name, const char* deerName, Vec3 at, game::DeerKind kind, Color color,
+                 float scale, GameObject*& deer) {
     GameObject* part = GameObject::Create(name);
     deer = Deer(part, deerName, at, kind, color, scale);
     FollowCamera(deer, "Camera", 3);
@@ -286,7 +286,7 @@ GameObject* BuildSniperShot(GameObject* part, engine::Camera* keepCamera) {
 // The dying bighorn on its side by the meadow's centre, with a camera of its own.
 GameObject* BuildDeerDies(GameObject* part) {
     GameObject* dies = GameObject::Create("DeerDies", part);
-    GameObject* fallen = Deer(dies, "FallenBighorn", kMeadow, engine::DeerKind::BareHorn,
+    GameObject* fallen = Deer(dies, "FallenBighorn", kMeadow, game::DeerKind::BareHorn,
                               {0.45f, 0.36f, 0.28f, 1}, 1.1f);
     fallen->transform().SetEulerAngles({0, 30, 90});
     fallen->GetComponent<engine::Animation>()->defaultClip = "lay";
@@ -299,7 +299,7 @@ GameObject* BuildDeerDies(GameObject* part) {
 // The bighorn's part: thunder in the sky, the scope overlay, the sniper's shot, the dying deer.
 GameObject* BuildBighornPart(engine::Image* scope) {
     GameObject* deer = nullptr;
-    GameObject* part = Part("BighornPart", "Bighorn", {110, 0, 190}, engine::DeerKind::BareHorn,
+    GameObject* part = Part("BighornPart", "Bighorn", {110, 0, 190}, game::DeerKind::BareHorn,
                             {0.45f, 0.36f, 0.28f, 1}, 1.1f, deer);
     auto* runner = deer->AddComponent<bighorn>();
     runner->run = "run";
@@ -335,7 +335,7 @@ void BuildIntroScene() {
 
     // The grey deer grazes at the meadow's centre; the sniper watches it from the south.
     GameObject* grey =
-        Deer(nullptr, "GreyDeer", kMeadow, engine::DeerKind::Grey, {0.55f, 0.55f, 0.52f, 1}, 1.0f);
+        Deer(nullptr, "GreyDeer", kMeadow, game::DeerKind::Grey, {0.55f, 0.55f, 0.52f, 1}, 1.0f);
     const Vec3 greyAt = grey->transform().position();
     engine::Camera* sniperCam =
         AddCamera(nullptr, "SniperCam", Ground(150, 72) + Vec3{0, 2, 0}, greyAt, 2, 25);
@@ -356,19 +356,19 @@ void BuildIntroScene() {
     engine::Image* scope = BuildScope(ui);
 
     GameObject* deer = nullptr;
-    GameObject* spotPart = Part("SpotDeerPart", "SpotDeer", {200, 0, 110}, engine::DeerKind::Doe,
+    GameObject* spotPart = Part("SpotDeerPart", "SpotDeer", {200, 0, 110}, game::DeerKind::Doe,
                                 {0.62f, 0.42f, 0.22f, 1}, 0.95f, deer);
     auto* spot = deer->AddComponent<spotdeer>();
     spot->scopesound = engine::MakeClip("scope", 0.6f);
     spot->activescope = scope;
     spotPart->SetActive(false);
 
-    GameObject* stagPart = Part("StagPart", "Stag", {100, 0, 110}, engine::DeerKind::Stag,
+    GameObject* stagPart = Part("StagPart", "Stag", {100, 0, 110}, game::DeerKind::Stag,
                                 {0.46f, 0.30f, 0.18f, 1}, 1.2f, deer);
     deer->AddComponent<RunStag>();
     stagPart->SetActive(false);
 
-    GameObject* reinPart = Part("ReindeerPart", "Reindeer", {190, 0, 200}, engine::DeerKind::Stag,
+    GameObject* reinPart = Part("ReindeerPart", "Reindeer", {190, 0, 200}, game::DeerKind::Stag,
                                 {0.70f, 0.64f, 0.56f, 1}, 1.1f, deer);
     deer->AddComponent<reindeer>();
     reinPart->SetActive(false);

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "game/looks.h"
 #include "hud/controls_card.h"
 #include "hud/lightning_thundering.h"
 #include "hud/object_hider.h"
@@ -146,7 +147,7 @@ void BuildPlayer(const WorldSettings& world, SceneParts& parts) {
         object->AddComponent<engine::AudioSource>();
         gun->fireClip = engine::MakeClip(std::string("gunshot ") + gun->gunName, 1.2f);
         gun->fireVolume = 0.75f + 0.05f * static_cast<float>(slot);
-        AddLook(object, engine::Shape::Gun, Vec3::one());
+        game::SetLook(*AddLook(object, engine::Shape::Figure, Vec3::one()), game::Look::Gun);
         handler->guns.emplace_back(gun);
     }
 

@@ -31,7 +31,7 @@ struct Figure {
     std::vector<std::uint32_t> indices;
     Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
 
-    explicit Figure(const DeerPose& pose, engine::DeerKind kind = engine::DeerKind::Doe,
+    explicit Figure(const DeerPose& pose, game::DeerKind kind = game::DeerKind::Doe,
                     desktop::DeerDetail detail = desktop::DeerDetail::Middle) {
         desktop::MeshBuilder out(vertices, indices);
         desktop::BuildDeerMesh(kind, 1, Mat4{}, {0.5f, 0.4f, 0.3f, 1}, pose, detail, out);
@@ -98,12 +98,12 @@ TEST(DeerFigure, AntleredKindsStandTallerThanTheDoe) {
     const float doe = Figure(DeerPose{}).hi.y;
     struct Case {
         const char* what;
-        engine::DeerKind kind;
+        game::DeerKind kind;
         float above;
     };
-    for (const Case& c : std::vector<Case>{{"stag", engine::DeerKind::Stag, 0.35f},
-                                           {"grey", engine::DeerKind::Grey, 0.2f},
-                                           {"bare-horn", engine::DeerKind::BareHorn, 0.1f}})
+    for (const Case& c : std::vector<Case>{{"stag", game::DeerKind::Stag, 0.35f},
+                                           {"grey", game::DeerKind::Grey, 0.2f},
+                                           {"bare-horn", game::DeerKind::BareHorn, 0.1f}})
         EXPECT_GT(Figure(DeerPose{}, c.kind).hi.y, doe + c.above) << c.what;
 }
 

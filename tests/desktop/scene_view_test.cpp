@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/looks.h"
 #include "platform/engine/renderer.h"
 #include "platform/engine/terrain.h"
 #include "platform/engine/time.h"
@@ -106,8 +107,8 @@ TEST_F(SceneViewTest, WithoutACameraOnlyTheBackgroundIsDrawnAndNothingProjects) 
         if (c.withLook)
             GameObject::Create("Look")->AddComponent<engine::SceneLook>()->background = {0.2f, 0.4f,
                                                                                          0.8f, 1};
-        GameObject::Create("Deer")->AddComponent<engine::MeshRenderer>()->shape =
-            engine::Shape::Deer;
+        game::SetLook(*GameObject::Create("Deer")->AddComponent<engine::MeshRenderer>(),
+                      game::DeerLook(game::DeerKind::Doe));
         Frames(1);
         Render();
         int other = 0;
@@ -197,7 +198,7 @@ TEST_F(SceneViewTest, TheSkyIsDrawnOnlyWhereNothingElseIs) {
     // Without the rifle the depth buffer keeps what the view left (the rifle is drawn over a
     // cleared depth).
     for (engine::MeshRenderer* r : engine::MeshRenderer::all())
-        if (r->shape == engine::Shape::Gun) r->visible = false;
+        if (game::IsGun(*r)) r->visible = false;
     renderer.MeasurePasses(true);
     using Pass = desktop::SceneRenderer::Pass;
     auto skyFragments = [&] {

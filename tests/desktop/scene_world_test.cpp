@@ -8,6 +8,7 @@
 
 #include "desktop/deer_figure.h"
 #include "desktop/mesh_library.h"
+#include "game/looks.h"
 #include "mission/damage_manager.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/renderer.h"
@@ -177,8 +178,7 @@ TEST_F(SceneWorldTest, AShotDeerFallsFromItsPoseAndLiesOnItsSide) {
     damage->ApplyDamage(1000, 0, true, 1);
     GameObject* body = nullptr;
     for (engine::MeshRenderer* r : engine::MeshRenderer::all())
-        if (r->shape == engine::Shape::Deer &&
-            r->gameObject().name.find("_Ragdoll") != std::string::npos)
+        if (game::IsDeer(*r) && r->gameObject().name.find("_Ragdoll") != std::string::npos)
             body = &r->gameObject();
     ASSERT_NE(body, nullptr) << "the dead body takes the deer's place";
     auto* fall = body->GetComponent<engine::Animation>();

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "game/looks.h"
 #include "mission/damage_manager.h"
 #include "mission/destroer_deer.h"
 #include "mission/enemy_movement_script.h"
@@ -198,21 +199,21 @@ TEST_F(DeerTemplateTest, AKilledDeerLeavesARagdollInItsPose) {
 int ShownFigures() {
     int n = 0;
     for (const engine::MeshRenderer* r : engine::MeshRenderer::all())
-        n += r->shown() && r->shape == engine::Shape::Deer ? 1 : 0;
+        n += r->shown() && game::IsDeer(*r) ? 1 : 0;
     return n;
 }
 
 TEST_F(DeerTemplateTest, TheFigurePassesFromTheKilledDeerToItsRagdollAndGoesWithIt) {
-    const engine::DeerKind figures[] = {engine::DeerKind::Doe, engine::DeerKind::Stag,
-                                        engine::DeerKind::Grey, engine::DeerKind::BareHorn};
+    const game::DeerKind figures[] = {game::DeerKind::Doe, game::DeerKind::Stag,
+                                      game::DeerKind::Grey, game::DeerKind::BareHorn};
     for (const KindCase& c : kKinds) {
         SCOPED_TRACE(c.name);
         Ref<GameObject> deer = Place(c.kind, {180, 12, 190}, 35);
         Frames(1);
         auto* figure = deer->GetComponent<engine::MeshRenderer>();
         ASSERT_NE(figure, nullptr) << "on the deer's root";
-        EXPECT_EQ(figure->shape, engine::Shape::Deer);
-        EXPECT_EQ(figure->deerKind, figures[c.kind]);
+        EXPECT_TRUE(game::IsDeer(*figure));
+        EXPECT_EQ(game::DeerKindOf(*figure), figures[c.kind]);
         EXPECT_FLOAT_EQ(figure->size.y, scenes::DeerKindAt(c.kind).scale);
         EXPECT_EQ(ShownFigures(), 1);
 
@@ -222,7 +223,7 @@ TEST_F(DeerTemplateTest, TheFigurePassesFromTheKilledDeerToItsRagdollAndGoesWith
         ASSERT_NE(ragdoll, nullptr);
         auto* body = ragdoll->GetComponent<engine::MeshRenderer>();
         ASSERT_NE(body, nullptr);
-        EXPECT_EQ(body->deerKind, figures[c.kind]);
+        EXPECT_EQ(game::DeerKindOf(*body), figures[c.kind]);
         Frames(1);
         EXPECT_EQ(ShownFigures(), 1) << "the ragdoll's figure instead";
         auto* fall = ragdoll->GetComponent<engine::Animation>();

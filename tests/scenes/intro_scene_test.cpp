@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/ad_manager.h"
+#include "game/looks.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/renderer.h"
 #include "platform/engine/terrain.h"
@@ -49,8 +50,8 @@ TEST_F(IntroSceneTest, HoldsTheCinematic) {
     EXPECT_EQ(director->Destinations.size(), Tagged("Destinations").size());
     auto* figure = grey->GetComponent<engine::MeshRenderer>();
     ASSERT_NE(figure, nullptr);
-    EXPECT_EQ(figure->shape, engine::Shape::Deer);
-    EXPECT_EQ(figure->deerKind, engine::DeerKind::Grey);
+    EXPECT_TRUE(game::IsDeer(*figure));
+    EXPECT_EQ(game::DeerKindOf(*figure), game::DeerKind::Grey);
 
     // Every setting of the director is wired.
     EXPECT_TRUE(director->shoot && director->sniperbackground && director->Loadingflipsound);
@@ -80,7 +81,7 @@ TEST_F(IntroSceneTest, HoldsTheCinematic) {
         EXPECT_TRUE(p.hasRunner(deer)) << p.path;
         auto* look = deer->GetComponent<engine::MeshRenderer>();
         ASSERT_NE(look, nullptr) << p.path;
-        EXPECT_EQ(look->shape, engine::Shape::Deer) << p.path;
+        EXPECT_TRUE(game::IsDeer(*look)) << p.path;
     }
     auto* shot =
         At("BighornPart/TakeShotBySniper/SniperIdle")->GetComponent<snipershootinganimation>();

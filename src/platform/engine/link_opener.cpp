@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
@@ -35,22 +36,26 @@ bool HasScheme(std::string_view url, std::string_view scheme) {
     return true;
 }
 
+// The schemes added besides the web's: filled while the program starts, then only read.
+std::vector<LinkScheme>& AddedSchemes() {
+    static std::vector<LinkScheme> schemes;
+    return schemes;
+}
+
+// The added scheme of `url`, or nullptr for a web link or an unknown scheme.
+const LinkScheme* AddedSchemeOf(std::string_view url) {
+    for (const LinkScheme& scheme : AddedSchemes())
+        if (HasScheme(url, scheme.name)) return &scheme;
+    return nullptr;
+}
+
 bool IsAccepted(std::string_view url) {
     for (char c : url)
         if (IsControl(static_cast<unsigned char>(c))) return false;
-    for (std::string_view scheme : {"http", "https", "market"})
+    for (std::string_view scheme : {"http", "https"})
         if (HasScheme(url, scheme)) return url.size() > scheme.size() + 3;  // something after
+    if (const LinkScheme* scheme = AddedSchemeOf(url)) return url.size() > scheme->name.size() + 3;
     return false;
-}
-
-// Application ids are dotted names of letters, digits and underscores.
-bool IsAppId(std::string_view id) {
-    if (id.empty()) return false;
-    for (char c : id) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (!std::isalnum(u) && c != '.' && c != '_') return false;
-    }
-    return true;
 }
 
 // Collects finished xdg-open processes without waiting, so none is left as a zombie.
@@ -93,15 +98,20 @@ bool Spawn(const std::vector<std::string>& command) {
 
 std::vector<std::string> LinkOpener::SystemCommand(std::string_view url) {
     if (!IsAccepted(url)) return {};
-    if (HasScheme(url, "market")) {
-        constexpr std::string_view details = "details?id=";
-        std::string_view rest = url.substr(std::string_view("market://").size());
-        if (rest.substr(0, details.size()) != details) return {};
-        std::string_view id = rest.substr(details.size());
-        if (!IsAppId(id)) return {};
-        return {"xdg-open", "https://play.google.com/store/apps/details?id=" + std::string(id)};
+    if (const LinkScheme* scheme = AddedSchemeOf(url)) {
+        std::string page = scheme->webPage(url);
+        // Only a web page is handed on, never another scheme's link.
+        if (!HasScheme(page, "http") && !HasScheme(page, "https")) return {};
+        return {"xdg-open", std::move(page)};
     }
     return {"xdg-open", std::string(url)};
+}
+
+void LinkOpener::AddScheme(LinkScheme scheme) {
+    auto& schemes = AddedSchemes();
+    for (const LinkScheme& s : schemes)
+        if (s.name == scheme.name) return;
+    schemes.push_back(scheme);
 }
 
 bool LinkOpener::Open(std::string_view url) {

@@ -15,8 +15,8 @@
 namespace engine {
 
 // The procedural shapes a front end knows how to draw. Sizes are in metres before the object's
-// scale (see MeshRenderer::size). Tree, Windmill and Deer stand on the object's origin; the
-// others are centred on it.
+// scale (see MeshRenderer::size). Tree and Windmill stand on the object's origin; the others are
+// centred on it.
 enum class Shape {
     Box,        // a cuboid of size x, y, z centred on the object
     Sphere,     // an ellipsoid of diameters x, y, z
@@ -30,14 +30,10 @@ enum class Shape {
     Rock,       // an irregular boulder of about x, y, z
     Windmill,   // a lattice tower with its head, height y; the rotor is its own object
     Rotor,      // windmill blades turning about the object's forward axis, diameter x
-    Deer,       // a low-poly deer of `deerKind`, posed from the object's Animation clip
     Bullet,     // a small streak along the object's forward axis
-    Gun,        // the carried rifle seen from the shooter's eyes (drawn when not scoped)
+    Figure,     // one of the game's own figures, numbered by `figure`: the front end asks the
+                // game's look registry what to draw
 };
-
-// Which figure a Shape::Deer renderer draws. A reindeer's palmate antlers are larger with a
-// higher renderer variant (0: a cow's, 1: a bull's, 2: an old bull's).
-enum class DeerKind { Stag, BareHorn, Doe, Grey, Reindeer };
 
 class MeshRenderer : public Component {
 public:
@@ -45,7 +41,8 @@ public:
     ~MeshRenderer() override;
 
     Shape shape = Shape::Box;
-    DeerKind deerKind = DeerKind::Doe;
+    // For Shape::Figure: which of the game's figures (the game numbers them).
+    int figure = 0;
     Color color = Color::white();
     // Extents of the shape in metres, multiplied by the object's world scale.
     Vec3 size = Vec3::one();

@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/log.h"
@@ -22,6 +23,25 @@ namespace {
 using engine::LinkOpener;
 using engine::Log;
 using engine::LogStream;
+
+// A scheme of this test's own beside the web's, the way a program adds its store's links: a
+// "shop://item/<name>" link has the web page https://shop.example/<name>, other shop links none.
+std::string ShopPage(std::string_view url) {
+    constexpr std::string_view item = "item/";
+    const std::string_view rest = url.substr(std::string_view("shop://").size());  // any case
+    if (rest.substr(0, item.size()) != item || rest.size() == item.size()) return {};
+    return "https://shop.example/" + std::string(rest.substr(item.size()));
+}
+
+// A shop link whose "web page" is another scheme's link.
+std::string SneakyPage(std::string_view) { return "file:///etc/passwd"; }
+
+const bool kShopAdded = [] {
+    LinkOpener::AddScheme({"shop", &ShopPage});
+    LinkOpener::AddScheme({"shop", &SneakyPage});  // a second of the same name changes nothing
+    LinkOpener::AddScheme({"sneaky", &SneakyPage});
+    return true;
+}();
 
 // True when this process has no child left, running or unreaped.
 bool NoChildren() {
@@ -85,8 +105,10 @@ TEST_F(LinkOpenerTest, AcceptsOnlyWebAndStoreLinks) {
         {"https", "https://example.com/privacy", true},
         {"http", "http://example.com", true},
         {"scheme in capitals", "HTTPS://Example.com/Privacy", true},
-        {"market details", "market://details?id=com.deer.hunt", true},
-        {"market in mixed case", "Market://search?q=deer", true},
+        {"added scheme", "shop://item/antlers", true},
+        {"added scheme in mixed case", "Shop://search?q=deer", true},
+        {"added scheme only", "shop://", false},
+        {"store scheme the program did not add", "market://details?id=com.deer.hunt", false},
         {"shell characters are only characters", "https://example.com/a;rm -rf ~", true},
         {"empty", "", false},
         {"no scheme", "example.com", false},
@@ -156,11 +178,11 @@ TEST_F(LinkOpenerTest, RecordsEveryOpenInOrderUntilCleared) {
     EXPECT_TRUE(LinkOpener::Opened().empty());
     LinkOpener::Open("https://example.com/a");
     LinkOpener::Open("ftp://example.com/refused");
-    LinkOpener::Open("market://details?id=com.deer.hunt");
+    LinkOpener::Open("shop://item/antlers");
     LinkOpener::Open("https://example.com/a");
-    EXPECT_EQ(LinkOpener::Opened(), (std::vector<std::string>{"https://example.com/a",
-                                                              "market://details?id=com.deer.hunt",
-                                                              "https://example.com/a"}));
+    EXPECT_EQ(LinkOpener::Opened(),
+              (std::vector<std::string>{"https://example.com/a", "shop://item/antlers",
+                                        "https://example.com/a"}));
     LinkOpener::ClearOpened();
     EXPECT_TRUE(LinkOpener::Opened().empty());
 }
@@ -171,23 +193,18 @@ TEST_F(LinkOpenerTest, SystemCommandPassesTheLinkAsOneArgument) {
         std::string url;
         std::vector<std::string> command;
     };
-    const std::string play = "https://play.google.com/store/apps/details?id=";
     const std::vector<Case> cases = {
         {"web link", "https://example.com/privacy", {"xdg-open", "https://example.com/privacy"}},
         {"shell characters",
          "https://example.com/?q=a;rm -rf ~ && echo $(id) `id` 'x' \"y\" | cat > f",
          {"xdg-open", "https://example.com/?q=a;rm -rf ~ && echo $(id) `id` 'x' \"y\" | cat > f"}},
         {"option-like path", "http://-n/--help", {"xdg-open", "http://-n/--help"}},
-        {"market details",
-         "market://details?id=com.deer.hunt",
-         {"xdg-open", play + "com.deer.hunt"}},
-        {"market in capitals",
-         "MARKET://details?id=com.deer_hunt2",
-         {"xdg-open", play + "com.deer_hunt2"}},
-        {"market search", "market://search?q=deer", {}},
-        {"market details without id", "market://details?id=", {}},
-        {"market id with more query", "market://details?id=com.deer&referrer=x", {}},
-        {"market id with shell characters", "market://details?id=a;rm -rf ~", {}},
+        {"added scheme with a web page",
+         "shop://item/antlers",
+         {"xdg-open", "https://shop.example/antlers"}},
+        {"added scheme in capitals", "SHOP://item/a b", {"xdg-open", "https://shop.example/a b"}},
+        {"added scheme without a web page", "shop://search?q=deer", {}},
+        {"added scheme whose page is no web page", "sneaky://x", {}},
         {"refused link", "file:///etc/passwd", {}},
         {"control character", "https://example.com/\n", {}},
     };
@@ -209,13 +226,11 @@ TEST_F(LinkOpenerTest, SystemOpenStartsXdgOpenWithoutAShell) {
     ASSERT_TRUE(LinkOpener::Open(risky));
     EXPECT_EQ(ChildArgs(), (std::vector<std::string>{"1", risky}));
 
-    ASSERT_TRUE(LinkOpener::Open("market://details?id=com.deer.hunt"));
-    EXPECT_EQ(ChildArgs(),
-              (std::vector<std::string>{
-                  "1", "https://play.google.com/store/apps/details?id=com.deer.hunt"}));
+    ASSERT_TRUE(LinkOpener::Open("shop://item/antlers"));
+    EXPECT_EQ(ChildArgs(), (std::vector<std::string>{"1", "https://shop.example/antlers"}));
 
-    // A store link without a web page is recorded but starts nothing.
-    ASSERT_TRUE(LinkOpener::Open("market://search?q=deer"));
+    // A link of an added scheme without a web page is recorded but starts nothing.
+    ASSERT_TRUE(LinkOpener::Open("shop://search?q=deer"));
     EXPECT_TRUE(NoChildren());
     // Refused links start nothing either.
     EXPECT_FALSE(LinkOpener::Open("file:///etc/passwd"));
