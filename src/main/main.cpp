@@ -1,4 +1,6 @@
 // deerhunt: parses the command line, starts the game and runs it headless or plays a scenario.
+// The program stands above app/ (the game's runs and their policy) and desktop/ (the window),
+// and hands the one the other.
 #include <iostream>
 #include <optional>
 #include <string>
@@ -9,14 +11,15 @@
 #include "app/cli.h"
 #include "app/headless.h"
 #include "app/mission_commands.h"
+#include "app/run_modes.h"
 #include "app/scenario.h"
-#include "desktop/desktop_run.h"
-#include "desktop/front_end.h"
+#include "desktop/desktop_port.h"
 #include "platform/engine/world.h"
 
 int main(int argc, char** argv) {
     // Everything the game changes while it runs lives in this world; leaving main destroys it.
     engine::World world;
+    desktop::DesktopPort desktop;
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     auto parsed = app::ParseCommandLine(std::move(args));
     if (auto* error = std::get_if<app::CliError>(&parsed)) {
@@ -58,8 +61,8 @@ int main(int argc, char** argv) {
     if (start.status == app::StartStatus::SaveFolderInUse) {
         std::cerr << engine::Printable(start.message) << '\n';
         // A player who started the game from a desktop sees why it did not open.
-        if (!options.headless && !script && desktop::NoDisplayReason().empty())
-            desktop::ShowErrorBox("Deer Hunt", start.message);
+        if (!options.headless && !script && desktop.NoDisplayReason().empty())
+            desktop.ShowErrorBox("Deer Hunt", start.message);
         return app::kExitSaveFolderInUse;
     }
 
@@ -84,7 +87,7 @@ int main(int argc, char** argv) {
         }
         return status;
     };
-    const int status = desktop::RunGame(options, headless);
+    const int status = app::RunGame(options, headless, desktop);
     app::ShutDown();
     return status;
 }
