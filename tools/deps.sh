@@ -6,7 +6,7 @@
 DEERHUNT_PACKAGES="g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libgl1-mesa-dri libegl1 libegl-dev
-  fonts-dejavu-core fontconfig libfontconfig-dev zlib1g-dev librecast-dev
+  fonts-dejavu-core fontconfig libfontconfig-dev zlib1g-dev libpng-dev libglm-dev librecast-dev
   help2man dpkg-dev file xvfb desktop-file-utils appstream"
 
 deerhunt_install_deps() {

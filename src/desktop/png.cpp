@@ -1,17 +1,17 @@
 #include "desktop/png.h"
 
 #include <fcntl.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
-#include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <utility>
 
 namespace desktop {
 namespace {
@@ -40,77 +40,43 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
-constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v >> 24));
-    out.push_back(static_cast<std::uint8_t>(v >> 16));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
-}
-
 std::uint32_t Get32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
            std::uint32_t{p[3]};
 }
 
-void Chunk(std::vector<std::uint8_t>& out, const char type[5], const std::uint8_t* data,
-           std::size_t size) {
-    Put32(out, static_cast<std::uint32_t>(size));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    if (size) out.insert(out.end(), data, data + size);
-    uLong crc = crc32(0, out.data() + start, static_cast<uInt>(size + 4));
-    Put32(out, static_cast<std::uint32_t>(crc));
-}
-
-std::uint8_t Paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
-    return static_cast<std::uint8_t>(pb <= pc ? b : c);
-}
-
-// Undoes the per-row filters of `raw` (filter byte + row) in place into `rows`.
-bool Unfilter(const std::vector<std::uint8_t>& raw, int width, int height, int channels,
-              std::vector<std::uint8_t>& rows, std::string& error) {
-    const std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
-    rows.assign(stride * static_cast<std::size_t>(height), 0);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = raw.data() + static_cast<std::size_t>(y) * (stride + 1);
-        const std::uint8_t filter = in[0];
-        ++in;
-        std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * stride;
-        const std::uint8_t* up = y > 0 ? row - stride : nullptr;
-        for (std::size_t i = 0; i < stride; ++i) {
-            const int a = i >= static_cast<std::size_t>(channels) ? row[i - channels] : 0;
-            const int b = up ? up[i] : 0;
-            const int c = up && i >= static_cast<std::size_t>(channels) ? up[i - channels] : 0;
-            int predicted = 0;
-            switch (filter) {
-                case 0:
-                    predicted = 0;
-                    break;
-                case 1:
-                    predicted = a;
-                    break;
-                case 2:
-                    predicted = b;
-                    break;
-                case 3:
-                    predicted = (a + b) / 2;
-                    break;
-                case 4:
-                    predicted = Paeth(a, b, c);
-                    break;
-                default:
-                    error = "unknown row filter " + std::to_string(filter);
-                    return false;
-            }
-            row[i] = static_cast<std::uint8_t>(in[i] + predicted);
-        }
+// Walks the chunks after the signature before libpng decodes anything, so that a damaged or
+// unsupported file is named as such: libpng would inflate a damaged chunk before it checks its
+// checksum, and stop at a missing palette before it says that palettes are not read here.
+// "" when every chunk up to IEND is whole and the header is one this reader takes.
+std::string CheckChunks(const std::vector<std::uint8_t>& bytes) {
+    for (std::size_t at = 8;;) {
+        if (at + 12 > bytes.size()) return "truncated PNG chunk";
+        const std::uint32_t size = Get32(&bytes[at]);
+        const std::string type(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(at + 8));
+        if (size > bytes.size() - at - 12) return "truncated PNG chunk " + type;
+        const std::uint8_t* data = &bytes[at + 8];
+        if (static_cast<std::uint32_t>(crc32(0, &bytes[at + 4], size + 4)) != Get32(data + size))
+            return "bad checksum in PNG chunk " + type;
+        // 8-bit colour (2: RGB, 6: RGBA) only.
+        if (type == "IHDR" && (size != 13 || data[8] != 8 || (data[9] != 2 && data[9] != 6)))
+            return "unsupported PNG (only 8-bit RGB or RGBA, up to 16384 px)";
+        if (type == "IEND") return "";
+        at += 12 + size;
     }
-    return true;
+}
+
+// libpng's word for a fault, put in the words this reader has always used (the kind first, so
+// that a caller can tell a damaged file from an unsupported one), with libpng's own after it.
+std::string Reason(const char* message) {
+    const std::string said = message;
+    if (said.find("CRC") != std::string::npos) return "bad checksum in PNG chunk (" + said + ")";
+    if (said.find("beyond end") != std::string::npos) return "truncated PNG chunk (" + said + ")";
+    if (said.find("image data") != std::string::npos ||
+        said.find("compressed") != std::string::npos)
+        return "PNG picture data does not inflate to its size (" + said + ")";
+    return "damaged PNG (" + said + ")";
 }
 
 }  // namespace
@@ -126,103 +92,53 @@ std::vector<std::uint8_t> EncodePng(const Picture& picture) {
     const std::size_t stride = static_cast<std::size_t>(picture.width) * 4;
     if (picture.empty() || picture.rgba.size() != stride * static_cast<std::size_t>(picture.height))
         return {};
-    // Filter 0 (none) on every row: screenshots compress well enough without row prediction.
-    std::vector<std::uint8_t> raw;
-    raw.reserve((stride + 1) * static_cast<std::size_t>(picture.height));
-    for (int y = 0; y < picture.height; ++y) {
-        raw.push_back(0);
-        auto row = picture.rgba.begin() + static_cast<std::ptrdiff_t>(stride * y);
-        raw.insert(raw.end(), row, row + static_cast<std::ptrdiff_t>(stride));
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<std::uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) !=
-        Z_OK)
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = PNG_FORMAT_RGBA;
+    // Screenshots compress well enough without row prediction, and are written fast.
+    image.flags = PNG_IMAGE_FLAG_FAST;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, picture.rgba.data(), 0, nullptr))
         return {};
-    packed.resize(packedSize);
-
-    std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());
-    std::vector<std::uint8_t> header;
-    Put32(header, static_cast<std::uint32_t>(picture.width));
-    Put32(header, static_cast<std::uint32_t>(picture.height));
-    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
-    Chunk(out, "IHDR", header.data(), header.size());
-    Chunk(out, "IDAT", packed.data(), packed.size());
-    Chunk(out, "IEND", nullptr, 0);
+    std::vector<std::uint8_t> out(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, picture.rgba.data(), 0, nullptr))
+        return {};
+    out.resize(size);
     return out;
 }
 
 Picture DecodePng(const std::vector<std::uint8_t>& bytes, std::string& error) {
-    if (bytes.size() < kSignature.size() ||
-        !std::equal(kSignature.begin(), kSignature.end(), bytes.begin())) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
         error = "not a PNG file (no PNG signature)";
         return {};
     }
-    int width = 0, height = 0, channels = 0;
-    std::vector<std::uint8_t> packed;
-    bool ended = false;
-    for (std::size_t at = kSignature.size(); !ended;) {
-        if (at + 12 > bytes.size()) {
-            error = "truncated PNG chunk";
-            return {};
-        }
-        const std::uint32_t size = Get32(&bytes[at]);
-        const std::string type(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                               bytes.begin() + static_cast<std::ptrdiff_t>(at + 8));
-        if (size > bytes.size() - at - 12) {
-            error = "truncated PNG chunk " + type;
-            return {};
-        }
-        const std::uint8_t* data = &bytes[at + 8];
-        const uLong crc = crc32(0, &bytes[at + 4], size + 4);
-        if (static_cast<std::uint32_t>(crc) != Get32(data + size)) {
-            error = "bad checksum in PNG chunk " + type;
-            return {};
-        }
-        if (type == "IHDR") {
-            if (size != 13) {
-                error = "bad PNG header size";
-                return {};
-            }
-            width = static_cast<int>(Get32(data));
-            height = static_cast<int>(Get32(data + 4));
-            const int depth = data[8], colour = data[9], interlace = data[12];
-            channels = colour == 6 ? 4 : colour == 2 ? 3 : 0;
-            if (depth != 8 || channels == 0 || interlace != 0 || width <= 0 || height <= 0 ||
-                width > 16384 || height > 16384) {
-                error = "unsupported PNG (only 8-bit RGB or RGBA, not interlaced, up to 16384 px)";
-                return {};
-            }
-        } else if (type == "IDAT") {
-            packed.insert(packed.end(), data, data + size);
-        } else if (type == "IEND") {
-            ended = true;
-        }
-        at += 12 + size;
-    }
-    if (channels == 0) {
-        error = "PNG without a header";
+    if (std::string damage = CheckChunks(bytes); !damage.empty()) {
+        error = std::move(damage);
         return {};
     }
-    const std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
-    std::vector<std::uint8_t> raw((stride + 1) * static_cast<std::size_t>(height));
-    uLongf rawSize = static_cast<uLongf>(raw.size());
-    if (uncompress(raw.data(), &rawSize, packed.data(), static_cast<uLong>(packed.size())) !=
-            Z_OK ||
-        rawSize != raw.size()) {
-        error = "PNG picture data does not inflate to its size";
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        error = Reason(image.message);
         return {};
     }
-    std::vector<std::uint8_t> rows;
-    if (!Unfilter(raw, width, height, channels, rows, error)) return {};
-    Picture picture{width, height, {}};
-    if (channels == 4) {
-        picture.rgba = std::move(rows);
-    } else {
-        picture.rgba.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                             4);
-        for (std::size_t i = 0; i < rows.size(); i += 3)
-            picture.rgba.insert(picture.rgba.end(), {rows[i], rows[i + 1], rows[i + 2], 255});
+    // Only what the screenshots and ordinary encoders write: 8-bit colour, with or without alpha.
+    const bool colour = (image.format & PNG_FORMAT_FLAG_COLOR) != 0;
+    const bool deep = (image.format & PNG_FORMAT_FLAG_LINEAR) != 0;
+    const bool palette = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+    if (!colour || deep || palette || image.width > 16384 || image.height > 16384) {
+        png_image_free(&image);
+        error = "unsupported PNG (only 8-bit RGB or RGBA, up to 16384 px)";
+        return {};
+    }
+    image.format = PNG_FORMAT_RGBA;
+    Picture picture{static_cast<int>(image.width), static_cast<int>(image.height), {}};
+    picture.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
+        error = Reason(image.message);
+        return {};
     }
     return picture;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // PNG files of 8-bit RGBA pictures: the screenshots the front end writes and the tests read back.
-// Encoding uses one IDAT stream compressed with zlib; decoding reads what this encoder and
-// ordinary encoders write for 8-bit RGB or RGBA, non-interlaced pictures.
+// libpng encodes and decodes them; decoding takes 8-bit RGB or RGBA pictures.
 #include <cstdint>
 #include <string>
 #include <vector>

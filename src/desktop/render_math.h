@@ -1,114 +1,67 @@
 #pragma once
-// Column-major 4x4 matrices for the scene drawing, in the engine's world convention (+x right,
-// +y up, +z forward), and the camera's view and projection in OpenGL's clip space.
+// Column-major 4x4 matrices for the scene drawing (glm's), in the engine's world convention
+// (+x right, +y up, +z forward), and the camera's view and projection in OpenGL's clip space.
 #include <cmath>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "platform/engine/math.h"
 
 namespace desktop {
 
-struct Mat4 {
-    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+// A glm matrix with the few ways the scene drawing makes and reads them.
+struct Mat4 : glm::mat4 {
+    Mat4() : glm::mat4(1.0f) {}
+    Mat4(const glm::mat4& g) : glm::mat4(g) {}  // NOLINT: every glm result is one
 
-    float& at(int row, int col) { return m[col * 4 + row]; }
-    float at(int row, int col) const { return m[col * 4 + row]; }
+    // The sixteen values in column order, as OpenGL takes them.
+    float* m() { return glm::value_ptr(static_cast<glm::mat4&>(*this)); }
+    const float* m() const { return glm::value_ptr(static_cast<const glm::mat4&>(*this)); }
+    float& at(int row, int col) { return (*this)[col][row]; }
+    float at(int row, int col) const { return (*this)[col][row]; }
 
     Mat4 operator*(const Mat4& o) const {
-        Mat4 r;
-        for (int c = 0; c < 4; ++c)
-            for (int row = 0; row < 4; ++row)
-                r.m[c * 4 + row] = m[row] * o.m[c * 4] + m[4 + row] * o.m[c * 4 + 1] +
-                                   m[8 + row] * o.m[c * 4 + 2] + m[12 + row] * o.m[c * 4 + 3];
-        return r;
+        return static_cast<const glm::mat4&>(*this) * static_cast<const glm::mat4&>(o);
     }
     engine::Vec3 Point(engine::Vec3 p) const {
-        return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
-                m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-                m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+        const glm::vec4 r = static_cast<const glm::mat4&>(*this) * glm::vec4(p.x, p.y, p.z, 1);
+        return {r.x, r.y, r.z};
     }
     engine::Vec3 Direction(engine::Vec3 d) const {
-        return {m[0] * d.x + m[4] * d.y + m[8] * d.z, m[1] * d.x + m[5] * d.y + m[9] * d.z,
-                m[2] * d.x + m[6] * d.y + m[10] * d.z};
+        const glm::vec4 r = static_cast<const glm::mat4&>(*this) * glm::vec4(d.x, d.y, d.z, 0);
+        return {r.x, r.y, r.z};
     }
 
-    static Mat4 Translate(engine::Vec3 t) {
-        Mat4 r;
-        r.m[12] = t.x;
-        r.m[13] = t.y;
-        r.m[14] = t.z;
-        return r;
-    }
-    static Mat4 Scale(engine::Vec3 s) {
-        Mat4 r;
-        r.m[0] = s.x;
-        r.m[5] = s.y;
-        r.m[10] = s.z;
-        return r;
-    }
-    static Mat4 Rotate(engine::Quat q) {
-        Mat4 r;
-        const engine::Vec3 axes[3] = {q * engine::Vec3::right(), q * engine::Vec3::up(),
-                                      q * engine::Vec3::forward()};
-        for (int c = 0; c < 3; ++c) {
-            r.m[c * 4] = axes[c].x;
-            r.m[c * 4 + 1] = axes[c].y;
-            r.m[c * 4 + 2] = axes[c].z;
-        }
-        return r;
-    }
+    static Mat4 Translate(engine::Vec3 t) { return glm::translate(glm::mat4(1), Glm(t)); }
+    static Mat4 Scale(engine::Vec3 s) { return glm::scale(glm::mat4(1), Glm(s)); }
+    static Mat4 Rotate(engine::Quat q) { return glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z)); }
     // Turns about one axis by `degrees`, +y towards +z for x, +z towards +x for y, +x towards +y
     // for z.
-    static Mat4 RotateX(float degrees) { return Axis(degrees, 1, 2); }
-    static Mat4 RotateY(float degrees) { return Axis(degrees, 2, 0); }
-    static Mat4 RotateZ(float degrees) { return Axis(degrees, 0, 1); }
+    static Mat4 RotateX(float degrees) { return Turn(degrees, {1, 0, 0}); }
+    static Mat4 RotateY(float degrees) { return Turn(degrees, {0, 1, 0}); }
+    static Mat4 RotateZ(float degrees) { return Turn(degrees, {0, 0, 1}); }
     static Mat4 TRS(engine::Vec3 t, engine::Quat q, engine::Vec3 s) {
-        Mat4 r = Rotate(q);
-        for (int c = 0; c < 3; ++c) {
-            const float k = c == 0 ? s.x : (c == 1 ? s.y : s.z);
-            for (int row = 0; row < 3; ++row) r.m[c * 4 + row] *= k;
-        }
-        r.m[12] = t.x;
-        r.m[13] = t.y;
-        r.m[14] = t.z;
-        return r;
+        return glm::scale(glm::translate(glm::mat4(1), Glm(t)) * Rotate(q), Glm(s));
     }
 
     // OpenGL perspective: vertical field of view in degrees, looking down -z of eye space.
     static Mat4 Perspective(float fovDegrees, float aspect, float nearClip, float farClip) {
-        const float f = 1.0f / std::tan(fovDegrees * 3.14159265f / 360.0f);
-        Mat4 r;
-        r.m[0] = f / aspect;
-        r.m[5] = f;
-        r.m[10] = (farClip + nearClip) / (nearClip - farClip);
-        r.m[11] = -1;
-        r.m[14] = 2 * farClip * nearClip / (nearClip - farClip);
-        r.m[15] = 0;
-        return r;
+        return glm::perspective(glm::radians(fovDegrees), aspect, nearClip, farClip);
     }
-    // Eye space of a camera at `eye` turned by `q`: its forward axis becomes -z.
+    // Eye space of a camera at `eye` turned by `q`: its forward axis becomes -z. The engine's
+    // axes are left-handed, so the left-handed look-at, with forward then turned to -z.
     static Mat4 View(engine::Vec3 eye, engine::Quat q) {
-        const engine::Vec3 rows[3] = {q * engine::Vec3::right(), q * engine::Vec3::up(),
-                                      -(q * engine::Vec3::forward())};
-        Mat4 r;
-        for (int row = 0; row < 3; ++row) {
-            r.m[row] = rows[row].x;
-            r.m[4 + row] = rows[row].y;
-            r.m[8 + row] = rows[row].z;
-            r.m[12 + row] = -engine::Vec3::Dot(rows[row], eye);
-        }
-        return r;
+        const glm::mat4 look = glm::lookAtLH(Glm(eye), Glm(eye) + Glm(q * engine::Vec3::forward()),
+                                             Glm(q * engine::Vec3::up()));
+        return glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * look;
     }
 
 private:
-    static Mat4 Axis(float degrees, int a, int b) {
-        const float rad = degrees * 3.14159265f / 180.0f;
-        const float c = std::cos(rad), s = std::sin(rad);
-        Mat4 r;
-        r.at(a, a) = c;
-        r.at(a, b) = -s;
-        r.at(b, a) = s;
-        r.at(b, b) = c;
-        return r;
+    static glm::vec3 Glm(engine::Vec3 v) { return {v.x, v.y, v.z}; }
+    static Mat4 Turn(float degrees, glm::vec3 axis) {
+        return glm::rotate(glm::mat4(1), glm::radians(degrees), axis);
     }
 };
 
@@ -117,10 +70,8 @@ struct Clip4 {
     float x, y, z, w;
 };
 inline Clip4 Project(const Mat4& m, engine::Vec3 p) {
-    return {m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12],
-            m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13],
-            m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14],
-            m.m[3] * p.x + m.m[7] * p.y + m.m[11] * p.z + m.m[15]};
+    const glm::vec4 r = static_cast<const glm::mat4&>(m) * glm::vec4(p.x, p.y, p.z, 1);
+    return {r.x, r.y, r.z, r.w};
 }
 
 // The six planes of a view's frustum (inside: a x + b y + c z + d >= 0), from its matrix.

@@ -19,7 +19,7 @@ Mat4 RendererMatrix(const engine::MeshRenderer& r) {
 }
 
 void Fill(Instance& out, const Mat4& model, Color c, float emissive, float snow, float shadowed) {
-    std::copy(std::begin(model.m), std::end(model.m), std::begin(out.model));
+    std::copy(model.m(), model.m() + 16, std::begin(out.model));
     out.color[0] = c.r;
     out.color[1] = c.g;
     out.color[2] = c.b;
@@ -42,7 +42,7 @@ void Bounds(engine::Shape shape, bool deer, const Mat4& model, Vec3& centre, flo
     centre = model.Point({0, Standing(shape, deer) ? (deer ? 0.9f : 0.5f) : 0, 0});
     float longest = 0;
     for (int c = 0; c < 3; ++c) {
-        const Vec3 axis{model.m[c * 4], model.m[c * 4 + 1], model.m[c * 4 + 2]};
+        const Vec3 axis{model.m()[c * 4], model.m()[c * 4 + 1], model.m()[c * 4 + 2]};
         longest = std::max(longest, axis.magnitude());
     }
     // Unit shapes fit in a cube of side 1 (a sphere of radius 0.87); the deer reaches about 1.3
@@ -80,9 +80,9 @@ constexpr float kDeerNearShare = 0.45f;
 // ground's shadows: from the renderer's matrix.
 void Footprint(engine::Shape shape, bool deer, const Mat4& model, Vec3& foot, float& top,
                float& radius) {
-    const float across = std::max(Vec3{model.m[0], model.m[1], model.m[2]}.magnitude(),
-                                  Vec3{model.m[8], model.m[9], model.m[10]}.magnitude());
-    const float high = Vec3{model.m[4], model.m[5], model.m[6]}.magnitude();
+    const float across = std::max(Vec3{model.m()[0], model.m()[1], model.m()[2]}.magnitude(),
+                                  Vec3{model.m()[8], model.m()[9], model.m()[10]}.magnitude());
+    const float high = Vec3{model.m()[4], model.m()[5], model.m()[6]}.magnitude();
     if (deer) {
         foot = model.Point({0, 0, 0});
         top = 2.1f * high;

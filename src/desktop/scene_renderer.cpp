@@ -236,7 +236,7 @@ void SceneRenderer::Impl::LitUniforms(const View& v, const Look& look, const Lig
                                       float fogDensity) const {
     const engine::SceneLookValues& s = look.values;
     glUseProgram(lit);
-    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, v.viewProjection.m);
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, v.viewProjection.m());
     SetVec3(u.eye, v.eye);
     SetVec3(u.sunDir, look.sunDirection);
     SetColor3(u.sunColor, light.sun);
@@ -256,7 +256,7 @@ void SceneRenderer::Impl::LitUniforms(const View& v, const Look& look, const Lig
     glUniform1f(u.snow, Clamp01(s.snow));
     glUniform1i(u.shadowOn, shadowsThisFrame ? 1 : 0);
     glUniform1i(u.shadow, 0);
-    glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, shadow.textureMatrix().m);
+    glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, shadow.textureMatrix().m());
     glUniform1f(u.shadowOffset, shadow.texelSize() * 1.5f);
     glUniform1f(u.shadowBias, kShadowBias);
 }
@@ -264,7 +264,7 @@ void SceneRenderer::Impl::LitUniforms(const View& v, const Look& look, const Lig
 void SceneRenderer::Impl::SceneUniforms(GLuint program, const View& v, const Look& look,
                                         const Light& light) const {
     glUseProgram(program);
-    glUniformMatrix4fv(gl::Uniform(program, "uViewProj"), 1, GL_FALSE, v.viewProjection.m);
+    glUniformMatrix4fv(gl::Uniform(program, "uViewProj"), 1, GL_FALSE, v.viewProjection.m());
     SetVec3(gl::Uniform(program, "uEye"), v.eye);
     SetVec3(gl::Uniform(program, "uSunDir"), look.sunDirection);
     SetColor3(gl::Uniform(program, "uSunColor"), light.sun);
@@ -276,7 +276,7 @@ void SceneRenderer::Impl::SceneUniforms(GLuint program, const View& v, const Loo
     glUniform1i(gl::Uniform(program, "uShadowOn"), shadowsThisFrame ? 1 : 0);
     glUniform1i(gl::Uniform(program, "uShadow"), 0);
     glUniformMatrix4fv(gl::Uniform(program, "uShadowMatrix"), 1, GL_FALSE,
-                       shadow.textureMatrix().m);
+                       shadow.textureMatrix().m());
     glUniform1f(gl::Uniform(program, "uShadowBias"), kShadowBias);
 }
 

@@ -59,7 +59,7 @@ int SceneRenderer::Impl::DrawViewModels(const View& v, const Look& look, const L
     const Mat4 model = RifleInView(v.cameraWorld, KickOffset(t));
     for (auto& b : buckets) b.clear();
     for (ViewModel& gun : viewModels) {
-        std::copy(std::begin(model.m), std::end(model.m), std::begin(gun.instance.model));
+        std::copy(model.m(), model.m() + 16, std::begin(gun.instance.model));
         buckets[static_cast<std::size_t>(GunMesh(gun.slot))].push_back(gun.instance);
     }
     glEnable(GL_DEPTH_TEST);

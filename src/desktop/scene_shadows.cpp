@@ -10,7 +10,7 @@ int SceneRenderer::Impl::DrawShadowMap(GLint framebuffer, int width, int height)
     shadow.Begin();
     glUseProgram(shadowProgram);
     glUniformMatrix4fv(gl::Uniform(shadowProgram, "uLightViewProj"), 1, GL_FALSE,
-                       shadow.viewProjection().m);
+                       shadow.viewProjection().m());
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);  // thin parts (leaves, ears) throw shadows from both faces

@@ -218,7 +218,7 @@ int SkyDome::Draw(const Mat4& projection, const Mat4& rotation, const SkyLook& l
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glUseProgram(dome_);
-    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj.m);
+    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj.m());
     SetColor(uTop_, look.top);
     SetColor(uHorizon_, look.horizon);
     SetColor(uHaze_, look.haze);
@@ -246,7 +246,7 @@ int SkyDome::Draw(const Mat4& projection, const Mat4& rotation, const SkyLook& l
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         glUseProgram(sun_);
-        glUniformMatrix4fv(uSunViewProj_, 1, GL_FALSE, viewProj.m);
+        glUniformMatrix4fv(uSunViewProj_, 1, GL_FALSE, viewProj.m());
         glUniform3f(uSunAt_, -look.sunDirection.x, -look.sunDirection.y, -look.sunDirection.z);
         glUniform3f(uSunTint_, look.sunColor.r * through, look.sunColor.g * through,
                     look.sunColor.b * through);
