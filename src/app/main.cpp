@@ -10,6 +10,7 @@
 #include "app/headless.h"
 #include "app/mission_commands.h"
 #include "app/scenario.h"
+#include "app/state_hash.h"
 #include "desktop/desktop_run.h"
 #include "desktop/front_end.h"
 #include "platform/engine/world.h"
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
         return status;
     };
     const int status = desktop::RunGame(options, headless);
+    if (options.printStateHash && status != app::kExitNoWindow)
+        std::cout << app::StateHashLine() << '\n' << std::flush;
     app::ShutDown();
     return status;
 }
