@@ -180,6 +180,14 @@ constexpr OptionInfo kOptions[] = {
          o.autoplayReport = value;
          return std::nullopt;
      }},
+    {"--print-state-hash", "",
+     "when the run ends, print \"state hash: \" and 16 hex digits: a hash of the\n"
+     "saved progress and of every object's name, active flag and transform\n"
+     "(the same for the same seed and fps)",
+     [](Options& o, std::string_view) -> std::optional<CliError> {
+         o.printStateHash = true;
+         return std::nullopt;
+     }},
     {"--rate-switch-url", "URL",
      "address the rating check asks whether the rate-us offers are on (its body\n"
      "is \"true\" or \"false\"; default empty: no request, offers off)",

@@ -48,6 +48,8 @@ struct Options {
     std::string autoplaySkill = "average";
     // --autoplay-report FILE.csv: one row per mission that ends; empty: no report.
     std::string autoplayReport;
+    // --print-state-hash: print the state's hash (app/state_hash.h) when the run ends.
+    bool printStateHash = false;
     // --log-level LEVEL (-v: debug): the least severe log lines echoed to stderr; absent: warn
     // on a terminal, debug when stderr is a file or a pipe.
     std::optional<engine::LogStream> logLevel;

@@ -379,11 +379,14 @@ void PlayHud::DrawPromptKeys(UiRenderer& ui, const ScreenFit& fit) {
             KeyPill(ui, {r.x + (r.width - 80 * s) / 2, r.y + r.height + 6 * s, 80 * s, 26 * s},
                     "SPACE", s);
         }
-    // The splash's touch prompt: beside its words, once the touch is taken.
+    // The splash's touch prompt: beside its words while the touch waits. Once it is taken the
+    // title and then its loading card cover the words, and the key goes with them.
     for (CompanyName* splash : engine::FindObjectsOfType<CompanyName>()) {
         const engine::GameObject* touch = splash->TouchScreenbtn.get();
         const engine::GameObject* prompt = splash->touchIndicater.get();
-        if (!touch || !prompt || !touch->activeInHierarchy() || !prompt->activeInHierarchy())
+        const engine::GameObject* title = splash->gameLogo.get();
+        if (!touch || !prompt || !touch->activeInHierarchy() || !prompt->activeInHierarchy() ||
+            (title && title->activeSelf()))
             continue;
         if (const auto* words = prompt->GetComponent<engine::Text>()) {
             const Rect r = fit.ToWindow(words->rect);

@@ -13,6 +13,7 @@
 #include "app/mission_commands.h"
 #include "app/run_modes.h"
 #include "app/scenario.h"
+#include "app/state_hash.h"
 #include "desktop/desktop_port.h"
 #include "platform/engine/world.h"
 
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
         return status;
     };
     const int status = app::RunGame(options, headless, desktop);
+    if (options.printStateHash && status != app::kExitNoWindow)
+        std::cout << app::StateHashLine() << '\n' << std::flush;
     app::ShutDown();
     return status;
 }

@@ -30,28 +30,31 @@ constexpr Color kFigureInk{1, 1, 1, 1};
 constexpr Color kCaptionInk{0.95f, 0.85f, 0.55f, 1};
 
 // The layout on the 1280x720 reference screen, top to bottom down the middle: the outcome banner
-// with its title, the star, the header of the hunt and its four figures. The buttons sit in the
-// four corners, so the bottom middle (x 420 to 860, the lowest 60 pixels) stays free for an
-// advert banner. No two of the title, the star and the figures share a pixel.
+// with its title, the star, the header of the hunt and its four figures. Menu and the free
+// coins sit in the top corners; Restart, Rate and More in a row under the figures, over the
+// places their buttons have always taken clicks (centres x 330, 510 and 690 at y 640), but
+// ending above the bottom middle (x 420 to 860, the lowest 60 pixels), which stays free for an
+// advert banner; Next and Share on the right. No two of the title, the star and the figures
+// share a pixel.
 constexpr Rect kBanner{300, 20, 680, 108};
 constexpr Rect kTitle{340, 32, 600, 84};
 constexpr Rect kStar{600, 146, 80, 80};
 constexpr Rect kHeader{340, 244, 600, 46};
-constexpr Rect kStats{340, 296, 600, 276};
-constexpr float kRowTop = 306, kRowStep = 66, kRowHeight = 60;
+constexpr Rect kStats{340, 290, 600, 252};
+constexpr float kRowTop = 300, kRowStep = 60, kRowHeight = 54;
 constexpr float kCaptionX = 352, kCaptionWidth = 390;
 constexpr float kFigureX = 752, kFigureWidth = 180;
 // The glint flashes out from behind the header and the figures' panel.
-constexpr Rect kGlint{180, 262, 920, 344};
+constexpr Rect kGlint{180, 262, 920, 290};
 
 // The icon buttons: a disc with the icon's picture and a caption under it; the button takes
 // clicks on both.
 constexpr float kIcon = 76, kBigIcon = 96;
 constexpr Rect kMenuIcon{72, 22, kIcon, kIcon};
 constexpr Rect kFreecoinIcon{1132, 22, kIcon, kIcon};
-constexpr Rect kRestartIcon{47, 596, kIcon, kIcon};
-constexpr Rect kRateIcon{177, 596, kIcon, kIcon};
-constexpr Rect kMoreIcon{307, 596, kIcon, kIcon};
+constexpr Rect kRestartIcon{292, 550, kIcon, kIcon};
+constexpr Rect kRateIcon{472, 550, kIcon, kIcon};
+constexpr Rect kMoreIcon{652, 550, kIcon, kIcon};
 constexpr Rect kNextIcon{912, 584, kBigIcon, kBigIcon};
 constexpr Rect kFbIcon{1130, 596, kIcon, kIcon};
 

@@ -512,6 +512,32 @@ TEST_F(PromptTest, SpaceEnterOrTheGamepadsASkipTheIntroAndTouchTheSplash) {
     }
 }
 
+TEST_F(PromptTest, TheSplashsKeyShowsWhileTheTouchWaitsAndGoesOnceItIsTaken) {
+    // The key's gold rim beside "TOUCH TO START", at about (810, 612) 80x26.
+    auto rim = [](const desktop::Picture& p) {
+        int n = 0;
+        for (int y = 606; y < 644; ++y)
+            for (int x = 800; x < 900; ++x) {
+                const auto c = p.At(x, y);
+                if (c.r > 200 && c.g > 170 && c.g < 240 && c.b < 130) ++n;
+            }
+        return n;
+    };
+    engine::SceneManager::LoadScene(0);
+    engine::Engine::ApplySceneLoadNow();
+    for (int i = 0; i < 30; ++i) Frame();
+    PushKey(SDLK_SPACE);  // skips the intro, and the keyboard is in use
+    for (int i = 0; i < 7 * 60; ++i) Frame();
+    auto* splash = engine::FindObjectOfType<CompanyName>();
+    ASSERT_NE(splash, nullptr);
+    ASSERT_TRUE(splash->TouchScreenbtn->activeInHierarchy());
+    EXPECT_GT(rim(Shot()), 60) << "the key beside the prompt";
+    PushKey(SDLK_SPACE);
+    for (int i = 0; i < 3 * 60; ++i) Frame();
+    ASSERT_TRUE(splash->gameLogo->activeSelf());
+    EXPECT_LT(rim(Shot()), 10) << "the title and its loading card cover the prompt and its key";
+}
+
 TEST_F(PromptTest, EscOrEnterClosesAnAdvertOnceItsCloseShowsAndNoKeyReachesTheGameBefore) {
     struct Case {
         const char* name;

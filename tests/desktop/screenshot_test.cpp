@@ -49,8 +49,8 @@ TEST_F(ScreenshotTest, TheResultsButtonsAndTheirTextAreDrawnAtTheirRects) {
     };
     for (const Button& b :
          {Button{"Menu", 72, 22, 76, 133, 89, 46}, Button{"Freecoin", 1132, 22, 76, 184, 56, 41},
-          Button{"Restart", 47, 596, 76, 209, 117, 31}, Button{"Rate", 177, 596, 76, 51, 102, 179},
-          Button{"More", 307, 596, 76, 117, 71, 158}, Button{"Next", 912, 584, 96, 56, 148, 66},
+          Button{"Restart", 292, 550, 76, 209, 117, 31}, Button{"Rate", 472, 550, 76, 51, 102, 179},
+          Button{"More", 652, 550, 76, 117, 71, 158}, Button{"Next", 912, 584, 96, 56, 148, 66},
           Button{"Fb", 1130, 596, 76, 36, 128, 143}}) {
         const int midY = b.y + b.side / 2;
         const auto face = p.At(b.x + b.side * 12 / 100, midY);

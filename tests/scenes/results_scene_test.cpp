@@ -217,6 +217,20 @@ TEST_F(ResultsLayoutTest, EveryButtonIsAnIconWithACaptionAndTheBottomMiddleStays
             for (const Rect& r : {icon->rect, caption->rect})
                 EXPECT_EQ(ui::ButtonAt(r.x + r.width / 2, r.y + r.height / 2), button) << c.name;
         }
+        // The places the buttons have always taken clicks at (their centres before they had
+        // icons), so a player's habit and recorded clicks still press them.
+        struct Habit {
+            const char* name;
+            float x, y;
+        };
+        for (auto [name, x, y] :
+             {Habit{"Restart", 330, 640}, Habit{"Rate", 510, 640}, Habit{"More", 690, 640},
+              Habit{"Next", 950, 640}, Habit{"Fb", 1170, 640}, Habit{"Menu", 110, 80},
+              Habit{"Freecoin", 1170, 80}}) {
+            const std::string path = std::string("Results/Entrance/") + name;
+            EXPECT_EQ(ui::ButtonAt(x, y), At(path.c_str())->GetComponent<Button>())
+                << name << " at (" << x << ", " << y << ")";
+        }
         const auto* star = At("Results/Entrance/star")->GetComponent<Image>();
         EXPECT_NE(star->color, At("Results/Entrance/Fb")->GetComponent<Image>()->color);
         EXPECT_EQ(star->color.b < 0.5f, won) << "a gold star for a win, a silver one for a loss";
