@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/catalogue.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
@@ -38,7 +39,7 @@ public:
     int bighorncurrentpos = -1;  // the waypoint drawn (-1 before the run)
 
     // The scene the cinematic hands over to, and the bighorn's speed in its last run (m/s).
-    static constexpr int kNextScene = 1;
+    static constexpr int kNextScene = game::kSplashScene;
     static constexpr float kSprintSpeed = 10;
 
     void Awake() override;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/progress_keys.h"
 #include "mission/damage_manager.h"
 #include "mission/destroer_deer.h"
 #include "mission/enemy_movement_script.h"
@@ -17,7 +18,6 @@
 #include "mission/hit_body.h"
 #include "mission/mission_data.h"
 #include "mission/mission_manager.h"
-#include "mission/progress_keys.h"
 #include "mission/sound_manager.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/audio.h"

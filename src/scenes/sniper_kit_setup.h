@@ -1,0 +1,9 @@
+#pragma once
+// Hands the sniper kit what it needs of the game: the catalogue's guns (their selection flags,
+// the deer each one starts the spawn points on, their figures) and the store's flag text. Every
+// builder of a scene that uses the kit's lookups calls it first, for the current world.
+namespace scenes {
+
+void ArmSniperKit();
+
+}  // namespace scenes
