@@ -6,7 +6,6 @@
 // The names here (scene names, object names, keys, captions) are the ones the scenes, scenarios
 // and saved games already use; they stay as they are, odd spellings included.
 #include <array>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,6 +116,19 @@ inline constexpr std::array kWorlds = {
 inline constexpr int kWorldCount = static_cast<int>(kWorlds.size());
 inline constexpr int kFirstMission = 1;
 inline constexpr int kLastMission = kWorldCount * kMissionsPerWorld;
+
+// Every scene of the build list has an index of its own: a new world's mission scene takes the
+// next free one (8 for a fourth world, after the results screen, whose index scenarios use).
+constexpr bool SceneIndicesDistinct() {
+    std::array<int, kWorldCount + 5> all{kIntroScene, kSplashScene, kBridgeScene, kMenuScene,
+                                         kResultsScene};
+    for (std::size_t w = 0; w < kWorlds.size(); ++w) all[5 + w] = kWorlds[w].buildIndex;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t j = i + 1; j < all.size(); ++j)
+            if (all[i] == all[j]) return false;
+    return true;
+}
+static_assert(SceneIndicesDistinct(), "two scenes of the build list share an index");
 
 // The world 1..kWorldCount that holds `mission`: up to 10 is world 1, 11 to 20 world 2, and so
 // on; anything below the first mission counts as world 1 and above the last as the last world.

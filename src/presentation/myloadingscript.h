@@ -1,6 +1,7 @@
 #pragma once
 // A title-sequence loading panel that leads to the company splash and title scene: the scene
 // loads held back while the loading bar fills for a little over ten seconds.
+#include "game/catalogue.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 
@@ -11,7 +12,7 @@ public:
     engine::Ref<engine::Text> loading_txt;  // the label whose dots cycle
 
     // Build index of the scene this panel leads to.
-    static constexpr int kTargetScene = 1;
+    static constexpr int kTargetScene = game::kSplashScene;
 
     // On the panel's first shown frame: empties the bar, starts the fill, then the dots.
     void Start() override;
