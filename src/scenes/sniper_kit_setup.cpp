@@ -10,6 +10,7 @@ namespace scenes {
 void ArmSniperKit() {
     sniper::KitSettings& kit = sniper::KitSettings::Current();
     kit.flagSet = std::string(keys::kTrue);
+    kit.coinKey = std::string(keys::kDeerTotalCoin);
     kit.slots.clear();
     for (const game::Gun& gun : game::kGuns)
         kit.slots.push_back({std::string(gun.selectKey), gun.firstDeerTemplate, gun.figures});

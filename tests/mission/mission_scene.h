@@ -31,6 +31,7 @@
 #include "platform/sniper_kit/bullet.h"
 #include "platform/sniper_kit/score_keeper.h"
 #include "platform/sniper_kit/spawn_point.h"
+#include "scenes/sniper_kit_setup.h"
 
 namespace mission_test {
 
@@ -156,6 +157,7 @@ protected:
     }
 
     void Build() {
+        scenes::ArmSniperKit();  // as the game's mission builder does
         if (options.withMissionData) {
             auto* g = GameObject::Create("MissionData");
             data = g->AddComponent<MissionData>();

@@ -77,8 +77,10 @@ TEST(SniperKitSetupTest, TheKitIsHandedTheCataloguesGuns) {
     sniper::KitSettings& kit = sniper::KitSettings::Current();
     EXPECT_TRUE(kit.slots.empty()) << "a world starts with the kit knowing no guns";
     EXPECT_FALSE(kit.IsSet("GunSelectOne"));
+    EXPECT_TRUE(kit.coinKey.empty());
 
     scenes::ArmSniperKit();
+    EXPECT_EQ(kit.coinKey, "DeerTotalcoin");
     ASSERT_EQ(kit.slots.size(), game::kGuns.size());
     for (std::size_t slot = 0; slot < kit.slots.size(); ++slot) {
         EXPECT_EQ(kit.slots[slot].selectKey, game::kGuns[slot].selectKey) << slot;

@@ -1,9 +1,11 @@
 #pragma once
 // What the kit takes from the game that uses it: the saved flags that choose the carried gun and a
-// spawn point's first deer, the text a set flag holds, and the stock figures of each gun slot. The
+// spawn point's first deer, the text a set flag holds, the stock figures of each gun slot and the
+// saved balance that scores feed. The
 // kit knows none of the game's keys or guns itself; the game's scene builders fill these in for
 // the current world before they create the kit's components. A world starts with them empty: no
-// flag chooses anything (slot 0 and template 0), and Gun::Preset has no figures to give.
+// flag chooses anything (slot 0 and template 0), Gun::Preset has no figures to give and no score
+// is saved.
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@ struct KitSettings {
     // counts as set.
     std::string flagSet;
     std::vector<Slot> slots;
+    // The saved balance that the score keeper adds every score to; empty: scores are not saved.
+    std::string coinKey;
 
     // The current world's settings.
     static KitSettings& Current();

@@ -28,6 +28,7 @@ inline constexpr int kGunSlots = 6;
 inline void ArmLikeTheGame() {
     sniper::KitSettings& kit = sniper::KitSettings::Current();
     kit.flagSet = "true";
+    kit.coinKey = "DeerTotalcoin";
     kit.slots = {
         {"GunSelectOne", 0, {"starting gun", 50, 1.0f, 4, {30, 20, 12, 6}}},
         {"GunSelectTwo", 1, {"rifle", 60, 1.0f, 4, {30, 20, 12, 6}}},
