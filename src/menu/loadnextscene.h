@@ -13,6 +13,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/web_request.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `loadnextscene`,
+// `loadingSceen`.
 class loadnextscene : public engine::Component {
 public:
     // Seconds of game time between the answer and the menu's load.

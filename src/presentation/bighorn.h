@@ -16,6 +16,7 @@
 #include "platform/engine/nav_agent.h"
 #include "platform/engine/ui.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `bighorn`.
 class bighorn : public engine::Component {
 public:
     // Scene settings: clips, sounds, the scope overlay, the two lightning effects (hidden), the

@@ -5,6 +5,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `myloadingscript`.
 class myloadingscript : public engine::Component {
 public:
     // Scene settings.
