@@ -289,8 +289,9 @@ std::string GunQuestion(int slot);
 std::string AllGunsQuestion();
 
 // ---------------------------------------------------------------------------------------------
-// The links the game opens. The one store link is the game's page in the store application;
-// the web store page is the same page in a browser.
+// The links the game opens. The one store link is the game's page in the store application,
+// opened by the results screen's rate and free-gun buttons and by the menu's rate-us reward
+// alike; the web store page is the same page in a browser.
 inline constexpr const char* kStoreAppLink = "market://details?id=com.deerhunt.sniper";
 inline constexpr const char* kStoreWebPage = "https://deerhunt.example/store/deer-hunt";
 inline constexpr const char* kDeveloperPage = "https://deerhunt.example/store/games";
