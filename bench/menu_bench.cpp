@@ -79,7 +79,7 @@ void BM_MenuButtonAt(benchmark::State& state) {
     Fresh();
     progress::Prefs::Use(std::make_unique<progress::MemoryStore>());
     LoadMenu();
-    const engine::Rect r = scenes::kWorldEntryRects[1];
+    const engine::Rect r = scenes::WorldEntryRect(2);
     for (auto _ : state)
         benchmark::DoNotOptimize(engine::ui::ButtonAt(r.x + r.width / 2, r.y + r.height / 2));
 }

@@ -15,16 +15,15 @@ LAYERS='
 1  platform/web platform/progress_store platform/tween platform/ad_services
 2  platform/sniper_kit
 3  game
-4  ads mission
-5  hud
-6  menu presentation
-7  scenes
-8  app
-9  desktop
-10 main
+4  ads
+5  mission
+6  hud
+7  menu presentation
+8  scenes
+9  app
+10 desktop
+11 main
 '
-# ads and mission share a layer while the progress keys live in mission/ (the ad controller
-# reads them; the mission manager asks the ad controller for adverts).
 # menu and presentation share a layer: the loading screens read the player's quick-start setting
 # (presentation/quick_start.cpp includes menu/player_settings.h) and the rating check's wait
 # offers the quick-start skip area (menu/loadnextscene.cpp includes presentation/quick_start.h).

@@ -1,6 +1,7 @@
 #include "ads/ad_manager.h"
 
-#include "mission/progress_keys.h"
+#include "game/catalogue.h"
+#include "game/progress_keys.h"
 #include "platform/progress_store/prefs.h"
 #include "platform/sniper_kit/bullet_time_camera.h"
 
@@ -10,7 +11,7 @@ using progress::Prefs;
 namespace {
 
 struct AdManagerStatics {
-    engine::Ref<_AdManager> instance;
+    engine::Ref<AdManager> instance;
     bool banner3Requested = false;
 };
 
@@ -18,38 +19,38 @@ AdManagerStatics& Statics() { return engine::World::Current().Get<AdManagerStati
 
 }  // namespace
 
-engine::Ref<_AdManager>& _AdManager::instance() { return Statics().instance; }
+engine::Ref<AdManager>& AdManager::instance() { return Statics().instance; }
 
-bool& _AdManager::banner3Requested() { return Statics().banner3Requested; }
+bool& AdManager::banner3Requested() { return Statics().banner3Requested; }
 
-void _AdManager::Listener::OnVideoReady(const std::string& placement) {
+void AdManager::Listener::OnVideoReady(const std::string& placement) {
     if (owner_) owner_->OnVideoAdsReady(placement);
 }
-void _AdManager::Listener::OnVideoStart(const std::string& placement) {
+void AdManager::Listener::OnVideoStart(const std::string& placement) {
     if (owner_) owner_->OnVideoAdsDidStart(placement);
 }
-void _AdManager::Listener::OnVideoError(const std::string& message) {
+void AdManager::Listener::OnVideoError(const std::string& message) {
     if (owner_) owner_->OnVideoAdsDidError(message);
 }
-void _AdManager::Listener::OnVideoFinish(const std::string& placement, ads::ShowResult result) {
+void AdManager::Listener::OnVideoFinish(const std::string& placement, ads::ShowResult result) {
     if (owner_) owner_->OnVideoAdsDidFinish(placement, result);
 }
 
-_AdManager::~_AdManager() {
+AdManager::~AdManager() {
     if (listening_) ads::Services::Video().RemoveListener(listener_.get());
 }
 
-bool _AdManager::AdsAllowed() {
+bool AdManager::AdsAllowed() {
     return Prefs::GetString("CanShowAds", "true") != "false" &&
            Prefs::GetString("noads", "false") != "true" &&
            Prefs::GetString("RateUsRemoveAds", "false") != "true";
 }
 
-void _AdManager::Awake() {
+void AdManager::Awake() {
     // The networks deliver their events from the frame loop; make sure they are ticked.
     engine::Engine::AddFrameService("ads", [](float realDt) {
         ads::Services::TickAll(realDt);
-        if (_AdManager* kept = instance().get())
+        if (AdManager* kept = instance().get())
             kept->FollowFullScreen();
         else
             engine::Engine::HoldGameTime(kTimeHolder, false);
@@ -68,7 +69,7 @@ void _AdManager::Awake() {
     if (banner3Requested()) DestroyBanner3();
 }
 
-void _AdManager::Start() {
+void AdManager::Start() {
     bannerView_1_android_ID = bannerView_2_android_ID = bannerView_3_android_ID = bannerUnit;
     interstitialAd_1_android_ID = interstitialUnit_1;
     interstitialAd_2_android_ID = interstitialUnit_2;
@@ -87,7 +88,7 @@ void _AdManager::Start() {
     showVideoNetworkAd();
 }
 
-void _AdManager::Update() {
+void AdManager::Update() {
     if (instance().get() != this) return;
     if (interstitialWaiting_ && !sniper::BulletTimeCamera::AnyBusy()) {
         interstitialWaiting_ = false;
@@ -97,17 +98,17 @@ void _AdManager::Update() {
     if (!AdsAllowed()) RemoveBanners();
 }
 
-bool _AdManager::fullScreenUp() const {
+bool AdManager::fullScreenUp() const {
     for (const auto* slot : {&interstitial_1, &interstitial_2})
         if (*slot && (*slot)->state() == ads::InterstitialState::Showing) return true;
     return videoUp_;
 }
 
-void _AdManager::FollowFullScreen() {
+void AdManager::FollowFullScreen() {
     engine::Engine::HoldGameTime(kTimeHolder, ads::Services::Watched() && fullScreenUp());
 }
 
-void _AdManager::RemoveBanners() {
+void AdManager::RemoveBanners() {
     // An ad removal takes the banners off the screen at once, not at the next start.
     bool removed = false;
     for (auto* view : {&bannerView_1, &bannerView_2, &bannerView_3}) {
@@ -124,7 +125,7 @@ void _AdManager::RemoveBanners() {
     if (removed) Log::Debug("ads: adverts are off, the banners are removed");
 }
 
-void _AdManager::OnDestroy() {
+void AdManager::OnDestroy() {
     if (instance().get() == this) engine::Engine::HoldGameTime(kTimeHolder, false);
     if (listening_) {
         ads::Services::Video().RemoveListener(listener_.get());
@@ -133,10 +134,10 @@ void _AdManager::OnDestroy() {
     DestroyBanner3();
 }
 
-void _AdManager::RequestInterstitial(int slot) {
+void AdManager::RequestInterstitial(int slot) {
     const std::string& unit = slot == 1 ? interstitialAd_1_android_ID : interstitialAd_2_android_ID;
     auto ad = ads::Services::Banner().CreateInterstitial(unit);
-    engine::Ref<_AdManager> self(this);
+    engine::Ref<AdManager> self(this);
     if (slot == 1) {
         ad->OnAdFailedToLoad = [self](const std::string&) {
             if (self) self->interstitial_1_FailedToLoad();
@@ -157,13 +158,13 @@ void _AdManager::RequestInterstitial(int slot) {
     ad->LoadAd();
 }
 
-void _AdManager::RequestBanner(int view) {
+void AdManager::RequestBanner(int view) {
     ads::AdSize size = view == 2 ? ads::AdSize{300, 50} : ads::AdSize::Banner();
     const std::string& unit = view == 1   ? bannerView_1_android_ID
                               : view == 2 ? bannerView_2_android_ID
                                           : bannerView_3_android_ID;
     auto banner = ads::Services::Banner().CreateBanner(unit, size, ads::AdPosition::Bottom);
-    engine::Ref<_AdManager> self(this);
+    engine::Ref<AdManager> self(this);
     if (view == 1) {
         banner->OnAdFailedToLoad = [self](const std::string&) {
             if (self) self->bannerView_1_FailedToLoad();
@@ -190,7 +191,7 @@ void _AdManager::RequestBanner(int view) {
     banner->LoadAd();
 }
 
-void _AdManager::show_interstitial() {
+void AdManager::show_interstitial() {
     if (!AdsAllowed()) return;
     // Asked for during a bullet-time shot (the mission's last kill, say): it shows once the
     // shot has ended, so the advert never covers it.
@@ -211,61 +212,61 @@ void _AdManager::show_interstitial() {
     }
 }
 
-void _AdManager::show_bannerView_1() {
+void AdManager::show_bannerView_1() {
     if (AdsAllowed()) RequestBanner(1);
 }
 
-void _AdManager::HideBanner_1() {
+void AdManager::HideBanner_1() {
     if (bannerView_1) bannerView_1->Hide();
 }
 
-void _AdManager::ShowHiddenBanner_1() {
+void AdManager::ShowHiddenBanner_1() {
     if (bannerView_1) bannerView_1->Show();
 }
 
-void _AdManager::show_bannerView_2() {
+void AdManager::show_bannerView_2() {
     if (AdsAllowed()) RequestBanner(2);
 }
 
-void _AdManager::show_bannerView_3() {
+void AdManager::show_bannerView_3() {
     if (AdsAllowed()) RequestBanner(3);
 }
 
-void _AdManager::showVideoNetworkAd() {
+void AdManager::showVideoNetworkAd() {
     if (AdsAllowed() && ads::Services::Video().IsReady(videoPlacement)) ShowVideo(videoPlacement);
 }
 
-void _AdManager::showVideoNetworkRewardVideo() {
+void AdManager::showVideoNetworkRewardVideo() {
     if (ads::Services::Video().IsReady(rewardedPlacement)) ShowVideo(rewardedPlacement);
 }
 
-void _AdManager::ShowVideo(const std::string& placement) {
+void AdManager::ShowVideo(const std::string& placement) {
     // Up from here until the network says the video finished (every show ends in a finish).
     if (listening_) videoUp_ = true;
     ads::Services::Video().Show(placement);
 }
 
-void _AdManager::showVideoNetworkBanner() { StartCoroutine(ShowBannerWhenInitialized()); }
+void AdManager::showVideoNetworkBanner() { StartCoroutine(ShowBannerWhenInitialized()); }
 
-engine::Routine _AdManager::ShowBannerWhenInitialized() {
+engine::Routine AdManager::ShowBannerWhenInitialized() {
     if (!AdsAllowed()) co_return;
     while (!ads::Services::Video().IsInitialized()) co_await engine::WaitForSeconds(0.5f);
     ads::Services::Video().ShowBanner(bannerPlacement);
     videoBannerShown_ = true;
 }
 
-void _AdManager::DestroyBanner3() {
+void AdManager::DestroyBanner3() {
     // Only the request record is cleared: banner view 3 removes itself when it loads in the
     // rating-check scene, and elsewhere it stays up as asked.
     banner3Requested() = false;
 }
 
-void _AdManager::interstitial_1_onAdClose() { RequestInterstitial(1); }
-void _AdManager::interstitial_2_onAdClose() { RequestInterstitial(2); }
-void _AdManager::interstitial_1_FailedToLoad() {}
-void _AdManager::interstitial_2_FailedToLoad() {}
+void AdManager::interstitial_1_onAdClose() { RequestInterstitial(1); }
+void AdManager::interstitial_2_onAdClose() { RequestInterstitial(2); }
+void AdManager::interstitial_1_FailedToLoad() {}
+void AdManager::interstitial_2_FailedToLoad() {}
 
-void _AdManager::BannerFallback() {
+void AdManager::BannerFallback() {
     if (!bannner_1_failed) {
         bannner_1_failed = true;
         return;
@@ -274,21 +275,21 @@ void _AdManager::BannerFallback() {
     bannner_1_failed = false;
 }
 
-void _AdManager::bannerView_1_FailedToLoad() { BannerFallback(); }
-void _AdManager::bannerView_2_FailedToLoad() { BannerFallback(); }
-void _AdManager::bannerView_1_OnAdLoaded() {}
-void _AdManager::bannerView_2_OnAdLoaded() {}
+void AdManager::bannerView_1_FailedToLoad() { BannerFallback(); }
+void AdManager::bannerView_2_FailedToLoad() { BannerFallback(); }
+void AdManager::bannerView_1_OnAdLoaded() {}
+void AdManager::bannerView_2_OnAdLoaded() {}
 
-void _AdManager::bannerView_3_OnAdLoaded() {
-    if (engine::SceneManager::GetActiveScene().buildIndex == 2 && bannerView_3)
+void AdManager::bannerView_3_OnAdLoaded() {
+    if (engine::SceneManager::GetActiveScene().buildIndex == game::kBridgeScene && bannerView_3)
         bannerView_3->Destroy();
 }
 
-void _AdManager::OnVideoAdsReady(const std::string&) {}
-void _AdManager::OnVideoAdsDidStart(const std::string&) {}
-void _AdManager::OnVideoAdsDidError(const std::string&) {}
+void AdManager::OnVideoAdsReady(const std::string&) {}
+void AdManager::OnVideoAdsDidStart(const std::string&) {}
+void AdManager::OnVideoAdsDidError(const std::string&) {}
 
-void _AdManager::OnVideoAdsDidFinish(const std::string& placement, ads::ShowResult result) {
+void AdManager::OnVideoAdsDidFinish(const std::string& placement, ads::ShowResult result) {
     videoUp_ = false;
     if (placement != rewardedPlacement || result != ads::ShowResult::Finished) return;
     // A game decision: a rewarded video watched to the end pays out coins (the balance stops

@@ -2,16 +2,24 @@
 // The ad controller: the game's single point of contact with the banner network and the video
 // network. One controller lives for the whole run, across scene changes; other scenes find it
 // among the loaded objects and ask it for an interstitial.
+//
+// The game knows the controller as `_AdManager`; a name that begins with an underscore and a
+// capital letter is reserved to the implementation in C++, so the class is AdManager and keeps
+// the game's name in kSceneName (its object in the scenes is "AdManager"). Its field and handler
+// names (`bannner_1_failed`, `show_interstitial`, ...) are the ones the scenes know: kept on
+// purpose.
 #include <memory>
 #include <string>
 
 #include "platform/ad_services/ad_services.h"
 #include "platform/engine/engine.h"
 
-class _AdManager : public engine::Component {
+class AdManager : public engine::Component {
 public:
+    static constexpr const char* kSceneName = "_AdManager";
+
     // The controller that lives across scenes; empty until the first one of the world is created.
-    static engine::Ref<_AdManager>& instance();
+    static engine::Ref<AdManager>& instance();
     // Records that banner view 3 was requested in this world; cleared by DestroyBanner3.
     static bool& banner3Requested();
 
@@ -41,7 +49,7 @@ public:
     std::shared_ptr<ads::Interstitial> interstitial_1, interstitial_2;
     bool bannner_1_failed = false;
 
-    ~_AdManager() override;
+    ~AdManager() override;
     void Awake() override;
     void Start() override;
     // Serves an interstitial that waited for a bullet-time shot to end, and takes the banners
@@ -94,14 +102,14 @@ private:
     // Forwards the video network's events to the controller while it is alive.
     class Listener : public ads::VideoListener {
     public:
-        explicit Listener(_AdManager* owner) : owner_(owner) {}
+        explicit Listener(AdManager* owner) : owner_(owner) {}
         void OnVideoReady(const std::string& placement) override;
         void OnVideoStart(const std::string& placement) override;
         void OnVideoError(const std::string& message) override;
         void OnVideoFinish(const std::string& placement, ads::ShowResult result) override;
 
     private:
-        engine::Ref<_AdManager> owner_;
+        engine::Ref<AdManager> owner_;
     };
     void RequestInterstitial(int slot);
     void RequestBanner(int view);

@@ -10,10 +10,10 @@
 #include "app/autoplay_shop.h"
 #include "app/deer_targets.h"
 #include "app/scenario.h"
-#include "menu/button_controll.h"
+#include "game/catalogue.h"
+#include "game/progress_keys.h"
 #include "mission/enemy_movement_script.h"
 #include "mission/mission_data.h"
-#include "mission/progress_keys.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/nav_agent.h"
@@ -38,21 +38,26 @@ using progress::Prefs;
 
 constexpr float kDegrees = 3.14159265358979f / 180;
 
-// The menu's world entries and their mission panels, world 1 to 3.
+// The menu's world entries and their mission panels, by world (0 is world 1), with the name the
+// log lines give the world.
 struct WorldNames {
-    const char* entry;
-    const char* panel;
+    std::string entry;
+    std::string panel;
     const char* caption;
 };
-constexpr std::array<WorldNames, 3> kWorlds = {{
-    {"Menu/BigBuckWorld", "Menu/LevelSelect/BigBuckLevelPanel", "Big Buck"},
-    {"Menu/RedStagWorld", "Menu/LevelSelect/redDeerLevelPanel", "Red Stag"},
-    {"Menu/ReinDeerWorld", "Menu/LevelSelect/reinDeerLevelPanel", "Reindeer"},
-}};
+const std::vector<WorldNames>& Worlds() {
+    static const std::vector<WorldNames> worlds = [] {
+        std::vector<WorldNames> out;
+        for (const game::World& w : game::kWorlds)
+            out.push_back({std::string("Menu/") + w.menuEntry,
+                           std::string("Menu/LevelSelect/") + w.levelPanel, w.name});
+        return out;
+    }();
+    return worlds;
+}
 
-// The gun panel's cards (each with its hunt button "Hunt" + name) by gun slot.
-constexpr std::array<const char*, 6> kGunCards = {"DefaultGun", "Rifle", "Dragnov",
-                                                  "Hawk",       "Mk14",  "MiniGun"};
+// The gun panel's card of a gun slot (its hunt button is "Hunt" + the card's name).
+const char* GunCard(int slot) { return game::kGuns[static_cast<std::size_t>(slot)].cardObject; }
 constexpr const char* kStore = "Menu/Storepanel";
 
 // Popups that hide what the player came for, with the button that puts each away.
@@ -66,11 +71,22 @@ constexpr std::array<Popup, 3> kMenuPopups = {{
     {"Menu/RateUsPanel", "Close"},
 }};
 
-constexpr std::array<const char*, 3> kMenuLoadingPanels = {
-    "Menu/Loading_Panel1", "Menu/Loading_Panel2", "Menu/Loading_Panel3"};
-constexpr std::array<const char*, 4> kResultsLoadingPanels = {
-    "Results/Loading_Panel1", "Results/Loading_Panel2", "Results/Loading_Panel3",
-    "Results/LoadMenupanel"};
+// The loading panels of the worlds under `root`, and `more` after them.
+std::vector<std::string> LoadingPanels(const char* root, const char* more = nullptr) {
+    std::vector<std::string> paths;
+    for (int w = 1; w <= game::kWorldCount; ++w)
+        paths.push_back(std::string(root) + "/" + game::LoadingPanelName(w));
+    if (more) paths.push_back(std::string(root) + "/" + more);
+    return paths;
+}
+const std::vector<std::string>& MenuLoadingPanels() {
+    static const std::vector<std::string> paths = LoadingPanels("Menu");
+    return paths;
+}
+const std::vector<std::string>& ResultsLoadingPanels() {
+    static const std::vector<std::string> paths = LoadingPanels("Results", "LoadMenupanel");
+    return paths;
+}
 
 // The spread of one act around the player's own figure (a deviation on the log scale).
 constexpr double kActSpread = 0.35;
@@ -88,9 +104,8 @@ GameObject* FindOne(std::string_view path) {
     return found.size() == 1 ? found.front() : nullptr;
 }
 
-template <std::size_t N>
-bool AnyShown(const std::array<const char*, N>& paths) {
-    return std::any_of(paths.begin(), paths.end(), [](const char* p) {
+bool AnyShown(const std::vector<std::string>& paths) {
+    return std::any_of(paths.begin(), paths.end(), [](const std::string& p) {
         const GameObject* g = FindOne(p);
         return g && g->activeInHierarchy();
     });
@@ -100,17 +115,17 @@ int Coins() { return Prefs::GetInt(keys::kDeerTotalCoin, 0); }
 int NextMission() { return Prefs::GetInt(keys::kNextMissionNum, 0); }
 
 // The world (0..2) that holds the mission "NextMissionNum" names; world 1 while it is unset.
-int WorldOfNextMission() { return keys::WorldOfMission(std::max(NextMission(), 1)) - 1; }
+int WorldOfNextMission() { return game::WorldNumberOfMission(std::max(NextMission(), 1)) - 1; }
 
 // The best gun the player owns: the highest slot bought (slot 0 is always owned).
 int BestOwnedGun() {
-    for (int slot = static_cast<int>(kGunCards.size()) - 1; slot > 0; --slot)
-        if (keys::IsFlagSet(keys::GunBuyedKey(slot), keys::kFalse)) return slot;
+    for (int slot = game::kGunCount - 1; slot > 0; --slot)
+        if (game::GunOwned(slot)) return slot;
     return 0;
 }
 
-std::string StoreCard(int slot) { return std::string(kStore) + "/" + kGunCards[slot]; }
-std::string HuntButton(int slot) { return std::string(kStore) + "/Hunt" + kGunCards[slot]; }
+std::string StoreCard(int slot) { return std::string(kStore) + "/" + GunCard(slot); }
+std::string HuntButton(int slot) { return std::string(kStore) + "/Hunt" + GunCard(slot); }
 
 // Whether `part` is `root` or lies under it.
 bool PartOf(const GameObject* part, const GameObject* root) {
@@ -335,7 +350,7 @@ void Autoplay::Splash() {
 
 bool Autoplay::WantsSlowMotion() const {
     return lossesInARow_ >= kLossesBeforeSlowMotion && Prefs::GetInt(keys::kSlowSpeed, 0) <= 0 &&
-           Coins() >= ButtonControll::kSlowMoPrice;
+           Coins() >= game::kSlowMotionPrice;
 }
 
 bool Autoplay::WantsToShop() const {
@@ -343,7 +358,7 @@ bool Autoplay::WantsToShop() const {
 }
 
 void Autoplay::Menu() {
-    if (AnyShown(kMenuLoadingPanels) || !Thought()) return;
+    if (AnyShown(MenuLoadingPanels()) || !Thought()) return;
     for (const Popup& popup : kMenuPopups) {
         if (!Shown(popup.panel)) continue;
         const std::string panel = popup.panel;
@@ -357,7 +372,7 @@ void Autoplay::Menu() {
     }
 
     if (Shown("Menu/LevelSelect")) {
-        for (const WorldNames& world : kWorlds) {
+        for (const WorldNames& world : Worlds()) {
             GameObject* panel = FindOne(world.panel);
             if (!panel || !panel->activeInHierarchy()) continue;
             // The highest mission whose padlock is off.
@@ -366,12 +381,12 @@ void Autoplay::Menu() {
                 if (!button->name.starts_with("Mission")) continue;
                 const GameObject* lock = button->FindChild("Lock");
                 if (lock && lock->activeSelf()) continue;
-                Tap(std::string(world.panel) + "/" + button->name, button->name.substr(0, 7) + " " +
-                                                                       button->name.substr(7) +
-                                                                       " in " + world.caption);
+                Tap(world.panel + "/" + button->name, button->name.substr(0, 7) + " " +
+                                                          button->name.substr(7) + " in " +
+                                                          world.caption);
                 return;
             }
-            Tap(std::string(world.panel) + "/Back",
+            Tap(world.panel + "/Back",
                 "Back: no mission of " + std::string(world.caption) + " is open");
             return;
         }
@@ -380,26 +395,26 @@ void Autoplay::Menu() {
     // The world of the next mission; when its entry opened nothing, world 1.
     int world = WorldOfNextMission();
     if (scene_.worldTried == world && world != 0) {
-        engine::Log::Debug(std::string("autoplay: ") + kWorlds[world].caption +
-                           " did not open, trying " + kWorlds[0].caption);
+        engine::Log::Debug(std::string("autoplay: ") + Worlds()[world].caption +
+                           " did not open, trying " + Worlds()[0].caption);
         world = 0;
     }
-    if (Tap(kWorlds[world].entry, std::string("the world ") + kWorlds[world].caption))
+    if (Tap(Worlds()[world].entry, std::string("the world ") + Worlds()[world].caption))
         scene_.worldTried = world;
 }
 
 bool Autoplay::Store() {
     // An open offer: buy the gun it came for, else put it away and hunt with what is owned.
-    for (int slot = 1; slot < static_cast<int>(kGunCards.size()); ++slot) {
+    for (int slot = 1; slot < game::kGunCount; ++slot) {
         const std::string popup = StoreCard(slot) + "Popup";
         if (!Shown(popup)) continue;
         if (slot == scene_.buying && !scene_.buyPressed && GunPrice(slot) <= Coins()) {
-            if (Tap(popup + "/Buy", "Buy on the " + std::string(kGunCards[slot]) + " offer for " +
+            if (Tap(popup + "/Buy", "Buy on the " + std::string(GunCard(slot)) + " offer for " +
                                         std::to_string(GunPrice(slot)) + " coins"))
                 scene_.buyPressed = true;
             return true;
         }
-        Tap(popup + "/Close", "Close on the " + std::string(kGunCards[slot]) + " offer");
+        Tap(popup + "/Close", "Close on the " + std::string(GunCard(slot)) + " offer");
         scene_.gaveUpBuying = true;
         scene_.gunPicked = -1;
         return true;
@@ -407,7 +422,7 @@ bool Autoplay::Store() {
     // The best gun the coins pay for.
     const int buy = scene_.gaveUpBuying ? 0 : GunToBuy(Coins(), BestOwnedGun());
     if (buy > 0 && buy != scene_.buying) {
-        if (Tap(StoreCard(buy), "the " + std::string(kGunCards[buy]) + " gun card to buy it")) {
+        if (Tap(StoreCard(buy), "the " + std::string(GunCard(buy)) + " gun card to buy it")) {
             scene_.buying = buy;
             scene_.buyPressed = false;
         }
@@ -420,17 +435,17 @@ bool Autoplay::Store() {
     }
     const int slot = BestOwnedGun();
     if (scene_.gunPicked != slot) {
-        if (Tap(StoreCard(slot), "the " + std::string(kGunCards[slot]) + " gun card"))
+        if (Tap(StoreCard(slot), "the " + std::string(GunCard(slot)) + " gun card"))
             scene_.gunPicked = slot;
         return true;
     }
     Tap(HuntButton(slot),
-        "Hunt for mission " + std::to_string(NextMission()) + " with the " + kGunCards[slot]);
+        "Hunt for mission " + std::to_string(NextMission()) + " with the " + GunCard(slot));
     return true;
 }
 
 void Autoplay::Results() {
-    if (AnyShown(kResultsLoadingPanels) || !Thought()) return;
+    if (AnyShown(ResultsLoadingPanels()) || !Thought()) return;
     if (Shown("Results/RateUS")) {
         Tap("Results/RateUS/Later", "Later on the rate-us question");
         return;
@@ -441,7 +456,7 @@ void Autoplay::Results() {
         const int buy = GunToBuy(Coins(), BestOwnedGun());
         button = "Results/Entrance/Menu";
         what = "Menu to buy " +
-               (buy > 0 ? "the " + std::string(kGunCards[buy]) : std::string("slow motion"));
+               (buy > 0 ? "the " + std::string(GunCard(buy)) : std::string("slow motion"));
     } else {
         button = won ? "Results/Entrance/Next" : "Results/Entrance/Restart";
         what =

@@ -20,7 +20,8 @@
 
 #include "app/autoplay_report.h"
 #include "app/autoplay_shop.h"
-#include "mission/progress_keys.h"
+#include "game/catalogue.h"
+#include "game/progress_keys.h"
 
 namespace app {
 
@@ -212,16 +213,19 @@ std::string Percent(double share) {
 }  // namespace
 
 std::string BalanceUsage() {
+    const std::string last = std::to_string(game::kLastMission);
     return R"(Usage: tools/balance [--missions A-B] [--seeds N] --out DIR [options]
 
-Plays each mission of A-B (default 1-30) as a novice, an average and an expert player over the
+Plays each mission of A-B (default 1-)" +
+           last + R"() as a novice, an average and an expert player over the
 seeds 1..N (default 20), every run in a process of its own, as many at once as there are cores,
 each on its own save folder holding the progress of a player who has reached that mission.
 Writes DIR/balance.csv (one row per run), DIR/balance.svg (win rate and median time used per
 mission and skill) and DIR/balance.txt (a short table).
 
 Options:
-  --missions A-B   the missions to play, 1 to 30 (one mission: A)
+  --missions A-B   the missions to play, 1 to )" +
+           last + R"( (one mission: A)
   --seeds N        seeds per mission and skill, 1 to 100000 (default 20)
   --out DIR        the report's folder (created)
   --jobs N         processes at once (default: one per core)
@@ -279,11 +283,15 @@ std::variant<BalanceOptions, BalanceArgsError> ParseBalanceArgs(
         }
         if (name == "--missions") {
             const std::size_t dash = value.find('-');
-            const auto a = WholeNumber(value.substr(0, dash), 1, 30);
+            const auto a =
+                WholeNumber(value.substr(0, dash), game::kFirstMission, game::kLastMission);
             const auto b =
-                dash == std::string::npos ? a : WholeNumber(value.substr(dash + 1), 1, 30);
+                dash == std::string::npos
+                    ? a
+                    : WholeNumber(value.substr(dash + 1), game::kFirstMission, game::kLastMission);
             if (!a || !b || *b < *a)
-                return bad("--missions needs A-B with 1 <= A <= B <= 30, got '" + value + "'");
+                return bad("--missions needs A-B with 1 <= A <= B <= " +
+                           std::to_string(game::kLastMission) + ", got '" + value + "'");
             o.firstMission = *a;
             o.lastMission = *b;
         } else if (name == "--seeds") {
@@ -363,7 +371,7 @@ std::vector<BalanceRow> ReadShardRows(const std::string& text) {
     while (std::getline(lines, line)) {
         const std::vector<std::string> c = SplitCsv(line);
         if (c.size() != 9) continue;
-        const auto mission = WholeNumber(c[0], 1, 30);
+        const auto mission = WholeNumber(c[0], game::kFirstMission, game::kLastMission);
         const auto skill = ParseSkill(c[1]);
         const auto seed = WholeNumber(c[2], 0, 1000000000);
         const auto seconds = Real(c[4]);
@@ -469,8 +477,9 @@ std::string BalanceSvg(const std::vector<BalanceMission>& missions, const std::s
     for (int panel = 0; panel < 2; ++panel) {
         const double top = kPanelTop[static_cast<std::size_t>(panel)];
         // The worlds as bands, with their names.
-        for (int w = 0; w < 3; ++w) {
-            const int a = std::max(first, w * 10 + 1), b = std::min(last, w * 10 + 10);
+        for (int w = 0; w < game::kWorldCount; ++w) {
+            const int a = std::max(first, game::FirstMissionOf(w + 1));
+            const int b = std::min(last, game::LastMissionOf(w + 1));
             if (a > b) continue;
             const double x0 = x(a) - 12, x1 = x(b) + 12;
             svg << "<rect x=\"" << x0 << "\" y=\"" << top << "\" width=\"" << x1 - x0

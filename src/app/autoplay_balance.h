@@ -18,12 +18,13 @@
 #include <vector>
 
 #include "app/autoplay_skill.h"
+#include "game/catalogue.h"
 
 namespace app {
 
 struct BalanceOptions {
     int firstMission = 1;
-    int lastMission = 30;
+    int lastMission = game::kLastMission;
     int seeds = 20;          // seeds 1..seeds
     std::string out;         // the report's folder
     int jobs = 0;            // processes at once; 0: one per core

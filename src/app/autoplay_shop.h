@@ -9,7 +9,8 @@ namespace app {
 // Coins a taken deer brings (the score the deer hands the score keeper).
 inline constexpr int kCoinsPerDeer = 10;
 
-// The price in coins of the gun in `slot` 1..5; 0 for the starting gun and unknown slots.
+// The price in coins of the gun in `slot` (the catalogue's); 0 for the starting gun and unknown
+// slots.
 int GunPrice(int slot);
 
 // The gun the player buys with `coins` when the best gun it owns is `bestOwned`: the best gun
@@ -21,9 +22,10 @@ int GunToBuy(int coins, int bestOwned);
 struct ReachedProgress {
     int mission = 1;
     int coins = 0;
-    std::vector<int> gunsOwned;  // slots 1..5 bought, in the order bought
-    // The level select's counts that open `mission` and every mission before it in its world.
-    int worldCounts[3] = {0, 0, 0};
+    std::vector<int> gunsOwned;  // slots bought, in the order bought
+    // The level select's counts, world 1 first, that open `mission` and every mission before it
+    // in its world.
+    std::vector<int> worldCounts;
 };
 ReachedProgress ProgressAtMission(int mission);
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ads/ad_manager.h"
-#include "mission/progress_keys.h"
+#include "game/progress_keys.h"
 #include "platform/engine/link_opener.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
@@ -67,14 +67,17 @@ void FinalSceneButtonManager::CountRateUsReminder() {
 
 void FinalSceneButtonManager::RestartGame() {
     ShowInterstitial();
-    const int world = keys::WorldOfMission(Prefs::GetInt(keys::kNextMissionNum, 0));
+    const int world = game::WorldNumberOfMission(Prefs::GetInt(keys::kNextMissionNum, 0));
     // Only the panels of the other worlds are hidden: hiding the chosen one would stop a loader
     // that an earlier press already started, and it would not start again when shown.
-    engine::Ref<engine::GameObject>* panels[] = {&Loading_Panel1, &Loading_Panel2, &Loading_Panel3};
-    const char* names[] = {"Loading_Panel1", "Loading_Panel2", "Loading_Panel3"};
-    for (int i = 0; i < 3; ++i)
-        if (i + 1 != world) Show(*panels[i], names[i], false);
-    Show(*panels[world - 1], names[world - 1], true);
+    for (int w = 1; w <= game::kWorldCount; ++w)
+        if (w != world) Show(LoadingPanel(w), game::LoadingPanelName(w).c_str(), false);
+    Show(LoadingPanel(world), game::LoadingPanelName(world).c_str(), true);
+}
+
+engine::Ref<engine::GameObject>& FinalSceneButtonManager::LoadingPanel(int number) {
+    return game::WorldSetting(number, Loading_Panel1, Loading_Panel2, Loading_Panel3,
+                              laterLoadingPanels);
 }
 
 void FinalSceneButtonManager::BackToMainMenu() {
@@ -94,7 +97,7 @@ void FinalSceneButtonManager::UnlockFreeGun() { engine::LinkOpener::Open(freeGun
 void FinalSceneButtonManager::facebookLink() { engine::LinkOpener::Open(facebookURL); }
 
 void FinalSceneButtonManager::ShowInterstitial() {
-    if (_AdManager* ads = engine::FindObjectOfType<_AdManager>())
+    if (AdManager* ads = engine::FindObjectOfType<AdManager>())
         ads->show_interstitial();
     else
         Log::Debug("results: no ad controller, advert skipped");

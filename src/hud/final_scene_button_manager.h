@@ -3,8 +3,9 @@
 // mission that just ended, and its buttons lead on to the next mission's world or the main menu,
 // rate the game, or open the game's store page or the maker's social page.
 #include <string>
+#include <vector>
 
-#include "game/store_links.h"
+#include "game/catalogue.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 
@@ -25,12 +26,14 @@ public:
     engine::Ref<engine::GameObject> Loading_Panel1;  // world 1, missions 1 to 10
     engine::Ref<engine::GameObject> Loading_Panel2;  // world 2, missions 11 to 20
     engine::Ref<engine::GameObject> Loading_Panel3;  // world 3, missions 21 to 30
+    // The loading panels of the catalogue's worlds after the third, in order.
+    std::vector<engine::Ref<engine::GameObject>> laterLoadingPanels;
     engine::Ref<engine::GameObject> LoadMenupanel;
     // The game's store page, opened by the rate action.
-    std::string RateUSURL = "market://details?id=com.deerhunt.sniper";
+    std::string RateUSURL = game::kStoreAppLink;
     // The game's store page opened by the free-gun action, and the maker's social page.
-    std::string freeGunURL = "market://details?id=com.deerhunt.sniper";
-    std::string facebookURL = "https://deerhunt.example/community";
+    std::string freeGunURL = game::kStoreAppLink;
+    std::string facebookURL = game::kSocialPage;
 
     // A mission can end frozen or in bullet time: the screen always runs at normal speed.
     void Awake() override;
@@ -48,6 +51,10 @@ public:
     void UnlockFreeGun();
     // Opens the maker's social page.
     void facebookLink();
+
+    // The loading panel of world `number` (1 on): Loading_Panel1..3, then laterLoadingPanels
+    // (grown to reach it).
+    engine::Ref<engine::GameObject>& LoadingPanel(int number);
 
 private:
     static void ShowInterstitial();

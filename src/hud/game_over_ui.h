@@ -4,6 +4,7 @@
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `ReStartmusic`.
 class GameOverUi : public engine::Component {
 public:
     // Scene settings: the elements that appear...

@@ -29,7 +29,7 @@ void PauseControllerBase::pauseGame() {
     gamePaused = true;
     SetTouchInput(false);
     if (!advertOnPause_) return;
-    if (_AdManager* ads = engine::FindObjectOfType<_AdManager>())
+    if (AdManager* ads = engine::FindObjectOfType<AdManager>())
         ads->show_interstitial();
     else
         Log::Debug("pause: no ad controller, advert skipped");

@@ -3,6 +3,12 @@
 // play by holding the global time scale at 0 every frame while paused, switch the touch input off
 // while frozen, show the pause panel, lead back to the menu and can end the mission at once.
 // `_mypauseManager` also asks for an advert when it pauses and leaves through the rating bridge.
+//
+// The game knows the two variants as `_pausemanager` and `_mypauseManager`; names that begin
+// with an underscore are reserved to the implementation at global scope in C++, so the classes
+// are PauseManager and MyPauseManager and keep the game's names in kSceneName. The handler names
+// (`pauseGame`, `GameoverifNo`, ...) are the ones the HUD binds and are kept on purpose.
+#include "game/catalogue.h"
 #include "platform/engine/engine.h"
 #include "platform/sniper_kit/input_controller.h"
 
@@ -22,7 +28,7 @@ public:
     // Holds the time scale at 0 while paused, whoever else writes it.
     void Update() override;
 
-    // HUD handlers.
+    // HUD handlers (names kept as the HUD binds them).
     void pauseGame();
     void resumeGame();
     // Freeze and release play for pop-ups, leaving the pause panel alone.
@@ -48,16 +54,18 @@ private:
 };
 
 // Pauses without an advert; its menu button loads the main menu (build index 3).
-class _pausemanager : public PauseControllerBase {
+class PauseManager : public PauseControllerBase {
 public:
-    static constexpr int kMenuSceneIndex = 3;
-    _pausemanager() : PauseControllerBase(false, kMenuSceneIndex) {}
+    static constexpr const char* kSceneName = "_pausemanager";
+    static constexpr int kMenuSceneIndex = game::kMenuScene;
+    PauseManager() : PauseControllerBase(false, kMenuSceneIndex) {}
 };
 
 // Asks the ad controller for an interstitial as the last step of a pause; its menu button loads
 // the rating bridge (build index 2), which goes on to the menu.
-class _mypauseManager : public PauseControllerBase {
+class MyPauseManager : public PauseControllerBase {
 public:
-    static constexpr int kMenuSceneIndex = 2;
-    _mypauseManager() : PauseControllerBase(true, kMenuSceneIndex) {}
+    static constexpr const char* kSceneName = "_mypauseManager";
+    static constexpr int kMenuSceneIndex = game::kBridgeScene;
+    MyPauseManager() : PauseControllerBase(true, kMenuSceneIndex) {}
 };

@@ -1,6 +1,6 @@
 #include "hud/results_outcome_look.h"
 
-#include "mission/progress_keys.h"
+#include "game/progress_keys.h"
 #include "platform/progress_store/prefs.h"
 
 void ResultsOutcomeLook::Awake() {

@@ -3,6 +3,7 @@
 // per second, so the rate of turn follows the frame rate.
 #include "platform/engine/engine.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `rotateObject`.
 class rotateObject : public engine::Component {
 public:
     // Scene settings: degrees per frame on x, y and z, and a scale applied to them.

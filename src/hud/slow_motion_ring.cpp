@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mission/progress_keys.h"
+#include "game/progress_keys.h"
 #include "platform/engine/time.h"
 #include "platform/progress_store/prefs.h"
 

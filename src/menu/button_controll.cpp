@@ -1,10 +1,11 @@
 #include "menu/button_controll.h"
 
 #include <algorithm>
-#include <array>
+#include <string>
 
+#include "game/catalogue.h"
+#include "game/progress_keys.h"
 #include "menu/menu_common.h"
-#include "mission/progress_keys.h"
 #include "platform/engine/link_opener.h"
 #include "platform/engine/log.h"
 #include "platform/progress_store/prefs.h"
@@ -34,17 +35,18 @@ void ButtonControll::ShowRateUsPromptWhenDue() {
     Prefs::SetInt(keys::kMainMenuCount, count);
 }
 
+engine::Ref<engine::GameObject>& ButtonControll::LoadingPanel(int number) {
+    return game::WorldSetting(number, Loading_Panel1, Loading_Panel2, Loading_Panel3,
+                              laterLoadingPanels);
+}
+
 void ButtonControll::OnPlay() {
-    const int world = keys::WorldOfMission(Prefs::GetInt(keys::kNextMissionNum, 0));
+    const int world = game::WorldNumberOfMission(Prefs::GetInt(keys::kNextMissionNum, 0));
     // Only the other worlds' panels are hidden: hiding the chosen one would stop a loader that an
     // earlier press already started, and a loader does not start again when shown.
-    const std::array<engine::Ref<engine::GameObject>*, 3> panels = {
-        &Loading_Panel1, &Loading_Panel2, &Loading_Panel3};
-    constexpr std::array<std::string_view, 3> names = {"Loading_Panel1", "Loading_Panel2",
-                                                       "Loading_Panel3"};
-    for (int i = 0; i < 3; ++i)
-        if (i + 1 != world) menu::SetShown(*panels[i], kName, names[i], false);
-    menu::SetShown(*panels[world - 1], kName, names[world - 1], true);
+    for (int w = 1; w <= game::kWorldCount; ++w)
+        if (w != world) menu::SetShown(LoadingPanel(w), kName, game::LoadingPanelName(w), false);
+    menu::SetShown(LoadingPanel(world), kName, game::LoadingPanelName(world), true);
 }
 
 bool ButtonControll::BuyWithCoins(std::string_view key, int price) {
@@ -66,33 +68,44 @@ void ButtonControll::TooFewCoins() {
     Log::Debug("you dont have enough coins");
 }
 
-void ButtonControll::PurchaseGun1ByCoinsPackOne() { Purchase(keys::kGunOneBuyed, kRiflePrice); }
+void ButtonControll::PurchaseGun(int slot) {
+    const std::string_view key = game::GunOwnedKey(slot);
+    if (key.empty()) {
+        Log::Error("ButtonControll: no gun to buy in slot " + std::to_string(slot));
+        return;
+    }
+    Purchase(key, game::GunPrice(slot));
+}
 
-void ButtonControll::PurchaseGun2ByCoinsPackTwo() { Purchase(keys::kGunTwoBuyed, kDragnovPrice); }
+void ButtonControll::PurchaseGun1ByCoinsPackOne() { PurchaseGun(1); }
+
+void ButtonControll::PurchaseGun2ByCoinsPackTwo() { PurchaseGun(2); }
 
 void ButtonControll::PurchaseGun3ByCoinsPackThree() {
     Log::Debug("Gun 3 Purchased by coins 700");
-    Purchase(keys::kGunThreeBuyed, kHawkPrice);
+    PurchaseGun(3);
 }
 
-void ButtonControll::PurchaseGun4ByCoinsPackFour() { Purchase(keys::kGunFourBuyed, kMk14Price); }
+void ButtonControll::PurchaseGun4ByCoinsPackFour() { PurchaseGun(4); }
 
-void ButtonControll::PurchaseGun5ByCoinsPackFive() { Purchase(keys::kGunFiveBuyed, kMiniGunPrice); }
+void ButtonControll::PurchaseGun5ByCoinsPackFive() { PurchaseGun(5); }
 
 void ButtonControll::PurchaseAllGunsByCoins() {
-    if (!BuyWithCoins(keys::kAllGun, kAllGunsPrice)) return;
-    for (std::string_view owned : keys::kGunBuyedKeys) Prefs::SetString(owned, keys::kTrue);
+    if (!BuyWithCoins(keys::kAllGun, game::kAllGunsPrice)) return;
+    for (int slot = 1; slot < game::kGunCount; ++slot)
+        Prefs::SetString(game::GunOwnedKey(slot), keys::kTrue);
 }
 
-void ButtonControll::RemoveadsByCoins() { BuyWithCoins(keys::kNoAds, kRemoveAdsPrice); }
+void ButtonControll::RemoveadsByCoins() { BuyWithCoins(keys::kNoAds, game::kNoAdsPrice); }
 
 void ButtonControll::BuySlowMo() {
-    if (Prefs::GetInt(keys::kDeerTotalCoin, 0) < kSlowMoPrice) {
+    if (Prefs::GetInt(keys::kDeerTotalCoin, 0) < game::kSlowMotionPrice) {
         TooFewCoins();
         return;
     }
-    Prefs::SetInt(keys::kSlowSpeed, Prefs::GetInt(keys::kSlowSpeed, 0) + kSlowMoCharges);
-    Prefs::SetInt(keys::kDeerTotalCoin, Prefs::GetInt(keys::kDeerTotalCoin, 0) - kSlowMoPrice);
+    Prefs::SetInt(keys::kSlowSpeed, Prefs::GetInt(keys::kSlowSpeed, 0) + game::kSlowMotionCharges);
+    Prefs::SetInt(keys::kDeerTotalCoin,
+                  Prefs::GetInt(keys::kDeerTotalCoin, 0) - game::kSlowMotionPrice);
     Log::Debug(std::to_string(Prefs::GetInt(keys::kDeerTotalCoin, 0)));
 }
 

@@ -1,6 +1,6 @@
 #include "menu/call_rate_us_func.h"
 
-#include "mission/progress_keys.h"
+#include "game/progress_keys.h"
 #include "platform/engine/link_opener.h"
 #include "platform/progress_store/prefs.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "mission/progress_keys.h"
+#include "game/progress_keys.h"
 #include "platform/engine/log.h"
 #include "platform/progress_store/prefs.h"
 

@@ -1,7 +1,7 @@
 #include "menu/get_free_gun.h"
 
+#include "game/progress_keys.h"
 #include "menu/menu_common.h"
-#include "mission/progress_keys.h"
 #include "platform/engine/link_opener.h"
 #include "platform/progress_store/prefs.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "game/catalogue.h"
+#include "game/progress_keys.h"
 #include "menu/menu_common.h"
-#include "mission/mission_data.h"
-#include "mission/progress_keys.h"
 #include "platform/engine/log.h"
 #include "platform/engine/ui.h"
 #include "platform/progress_store/prefs.h"
@@ -27,18 +27,27 @@ void LevelSelectScript::SetLock(std::size_t index, bool locked) {
     button->GetChild(1)->SetActive(locked);
 }
 
+std::vector<std::int32_t> LevelSelectScript::WonPerWorld() const {
+    std::vector<std::int32_t> counts = {levelsCompleted, secondworldlevelcompleted,
+                                        thirdworldlevelcompleted};
+    counts.insert(counts.end(), laterWorldsCompleted.begin(), laterWorldsCompleted.end());
+    counts.resize(static_cast<std::size_t>(kWorlds), 0);
+    return counts;
+}
+
 void LevelSelectScript::processLevels() {
-    levelsCompleted = Prefs::GetInt(keys::kOpenWorldCompleted, 0);
-    secondworldlevelcompleted = Prefs::GetInt(keys::kRedStagWorldCompleted, 0);
-    thirdworldlevelcompleted = Prefs::GetInt(keys::kBigBuckWorldCompleted, 0);
+    laterWorldsCompleted.clear();
+    for (int w = 1; w <= kWorlds; ++w)
+        game::WorldSetting(w, levelsCompleted, secondworldlevelcompleted, thirdworldlevelcompleted,
+                           laterWorldsCompleted) = Prefs::GetInt(game::WorldAt(w).wonKey, 0);
 
     for (std::size_t i = 0; i < levels.size(); ++i) SetLock(i, true);
 
-    const std::int32_t counts[kWorlds] = {levelsCompleted, secondworldlevelcompleted,
-                                          thirdworldlevelcompleted};
+    const std::vector<std::int32_t> counts = WonPerWorld();
     for (int world = 0; world < kWorlds; ++world) {
         const std::int32_t base = world * kButtonsPerWorld;
-        const std::int32_t last = std::min(counts[world], kButtonsPerWorld - 1);
+        const std::int32_t last =
+            std::min(counts[static_cast<std::size_t>(world)], kButtonsPerWorld - 1);
         for (std::int32_t i = 0; i <= last; ++i) {
             SetLock(static_cast<std::size_t>(base + i), false);
             setButtons(i, base);
@@ -111,26 +120,26 @@ std::string LevelSelectScript::TimeLimitText(float seconds) {
 }
 
 void LevelSelectScript::ShowMissionFigures() {
-    const std::int32_t counts[kWorlds] = {levelsCompleted, secondworldlevelcompleted,
-                                          thirdworldlevelcompleted};
+    const std::vector<std::int32_t> counts = WonPerWorld();
     for (std::size_t index = 0; index < levels.size(); ++index) {
         engine::GameObject* button = levels[index].get();
         if (!button) continue;
         const auto i = static_cast<std::int32_t>(index % kButtonsPerWorld);
-        const std::int32_t count = counts[std::min<std::size_t>(index / kButtonsPerWorld, 2)];
+        const std::int32_t count =
+            counts[std::min<std::size_t>(index / kButtonsPerWorld, counts.size() - 1)];
         const bool open = i <= count;
         const bool won = i < count;
         if (engine::GameObject* tick = button->FindChild("Tick")) tick->SetActive(won);
-        const std::size_t row = std::min<std::size_t>(index, MissionData::kMissionCount - 1);
+        const game::Mission& mission = game::MissionAt(static_cast<int>(index) + 1);
         if (engine::GameObject* deer = button->FindChild("Deer")) {
             deer->SetActive(open);
             if (auto* text = deer->GetComponent<engine::Text>())
-                text->text = std::to_string(MissionData::kTargetHunts[row]) + " DEER";
+                text->text = std::to_string(mission.target) + " DEER";
         }
         if (engine::GameObject* time = button->FindChild("Time")) {
             time->SetActive(open);
             if (auto* text = time->GetComponent<engine::Text>())
-                text->text = "TIME " + TimeLimitText(MissionData::kMissionTimes[row]);
+                text->text = "TIME " + TimeLimitText(mission.timeLimit);
         }
     }
 }

@@ -1,20 +1,22 @@
 #pragma once
-// The level select: the thirty mission buttons, ten per world. In each world the first mission
-// is open and every mission won opens the next; the lock overlay of a button (its child index 1)
-// shows while it is closed. Pressing an open button records the mission in "NextMissionNum",
-// hides the level select and shows the gun panel; pressing a locked one says for a while which
-// mission to win first. A won mission shows a tick, an open one its deer and time limit.
+// The level select: the mission buttons, ten per world of the catalogue (thirty in three). In each
+// world the first mission is open and every mission won opens the next; the lock overlay of a
+// button (its child index 1) shows while it is closed. Pressing an open button records the mission
+// in "NextMissionNum", hides the level select and shows the gun panel; pressing a locked one says
+// for a while which mission to win first. A won mission shows a tick, an open one its deer and time
+// limit.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "game/catalogue.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 
 class LevelSelectScript : public engine::Component {
 public:
-    static constexpr int kButtonsPerWorld = 10;
-    static constexpr int kWorlds = 3;
+    static constexpr int kButtonsPerWorld = game::kMissionsPerWorld;
+    static constexpr int kWorlds = game::kWorldCount;
 
     // Scene settings: the mission buttons in mission order (entries 0 to 9 world 1, 10 to 19
     // world 2, 20 to 29 world 3) and the gun panel.
@@ -25,10 +27,12 @@ public:
     engine::Ref<engine::Text> lockedNote;
     static constexpr float kLockedNoteSeconds = 2;
 
-    // Missions won per world, read on the first frame.
+    // Missions won per world, read on the first frame (the catalogue's worlds after the third in
+    // laterWorldsCompleted).
     std::int32_t levelsCompleted = 0;
     std::int32_t secondworldlevelcompleted = 0;
     std::int32_t thirdworldlevelcompleted = 0;
+    std::vector<std::int32_t> laterWorldsCompleted;
 
     void Start() override;
 
@@ -53,6 +57,8 @@ public:
     static std::string TimeLimitText(float seconds);
 
 private:
+    // The missions won of each world, world 1 first.
+    std::vector<std::int32_t> WonPerWorld() const;
     void SetLock(std::size_t index, bool locked);
     engine::Routine HideLockedNote(int shown);
 

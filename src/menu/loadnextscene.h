@@ -8,15 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "game/catalogue.h"
 #include "menu/menu_settings.h"
 #include "platform/engine/engine.h"
 #include "platform/web/web_request.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `loadnextscene`,
+// `loadingSceen`.
 class loadnextscene : public engine::Component {
 public:
     // Seconds of game time between the answer and the menu's load.
     static constexpr float kMenuDelay = 10;
-    static constexpr int kMenuIndex = 3;
+    static constexpr int kMenuIndex = game::kMenuScene;
 
     // Scene settings.
     engine::Ref<engine::GameObject> loadingSceen;

@@ -1,6 +1,6 @@
 #include "menu/menu_common.h"
 
-#include "mission/progress_keys.h"
+#include "game/progress_keys.h"
 #include "platform/engine/log.h"
 #include "platform/progress_store/prefs.h"
 

@@ -5,7 +5,7 @@
 // through it); the menu and bridge builders copy them into their components.
 #include <string>
 
-#include "game/store_links.h"
+#include "game/catalogue.h"
 #include "platform/engine/world.h"
 #include "platform/web/web_request.h"
 
@@ -21,13 +21,14 @@ struct Settings {
     // Whole-transfer time limit of both requests, in seconds of real time (the engine's limit).
     double requestTimeoutSeconds = engine::WebRequestOptions{}.timeoutSeconds;
 
-    // The game's own pages: its store page on the web and in the store application's link
-    // scheme, the maker's page of games, another of the maker's games and the social page.
-    std::string gamePageUrl = "https://deerhunt.example/store/deer-hunt";
-    std::string gameStoreAppUrl = "market://details?id=example.deerhunt.sniper";
-    std::string developerPageUrl = "https://deerhunt.example/store/games";
-    std::string otherGamePageUrl = "https://deerhunt.example/store/deer-hunt-winter";
-    std::string socialPageUrl = "https://deerhunt.example/community";
+    // The game's own pages (the catalogue's): its store page on the web and in the store
+    // application's link scheme, the maker's page of games, another of the maker's games and the
+    // social page.
+    std::string gamePageUrl = game::kStoreWebPage;
+    std::string gameStoreAppUrl = game::kStoreAppLink;
+    std::string developerPageUrl = game::kDeveloperPage;
+    std::string otherGamePageUrl = game::kOtherGamePage;
+    std::string socialPageUrl = game::kSocialPage;
 };
 
 // The settings of this run (the current world's; each world starts on the defaults).

@@ -1,7 +1,8 @@
 #include "menu/my_gun_handler.h"
 
+#include "game/catalogue.h"
+#include "game/progress_keys.h"
 #include "menu/menu_common.h"
-#include "mission/progress_keys.h"
 #include "platform/engine/log.h"
 #include "platform/progress_store/prefs.h"
 
@@ -10,12 +11,13 @@ using progress::Prefs;
 
 namespace {
 constexpr std::string_view kName = "MyGunHandler";
-constexpr std::size_t kAllGunsPopup = 5;
-constexpr std::size_t kHuntButtons = 5;
+// Every gun but the starting gun has a popup and a hunt button; the all-guns popup comes last.
+constexpr std::size_t kAllGunsPopup = game::kGunCount - 1;
+constexpr std::size_t kHuntButtons = game::kGunCount - 1;
 }  // namespace
 
 void MyGunHandler::ClearSelection() {
-    for (std::string_view key : keys::kGunSelectKeys) Prefs::SetString(key, keys::kFalse);
+    for (const game::Gun& gun : game::kGuns) Prefs::SetString(gun.selectKey, keys::kFalse);
 }
 
 void MyGunHandler::SetPopup(std::size_t index, bool shown) {
@@ -37,15 +39,15 @@ void MyGunHandler::EnableHunt(std::size_t index) {
 void MyGunHandler::defaultGun() {
     Log::Debug("default gun ");
     ClearSelection();
-    Prefs::SetString(keys::kGunSelectOne, keys::kTrue);
+    Prefs::SetString(game::GunSelectKey(0), keys::kTrue);
 }
 
 void MyGunHandler::SelectOwned(int slot, const char* entry) {
     Log::Debug(entry);
     ClearSelection();
-    if (!keys::IsFlagSet(keys::GunBuyedKey(slot), keys::kFalse)) return;
+    if (!game::GunOwned(slot)) return;
     if (slot == 1) Log::Debug("rifle");
-    Prefs::SetString(keys::GunSelectKey(slot), keys::kTrue);
+    Prefs::SetString(game::GunSelectKey(slot), keys::kTrue);
 }
 
 void MyGunHandler::SelectRifle() { SelectOwned(1, "rifle vich aya  "); }
@@ -56,29 +58,29 @@ void MyGunHandler::SelectMiniGun() { SelectOwned(5, "mini gun"); }
 
 void MyGunHandler::CheckIFGunPurchased(std::int32_t n) {
     ClearSelection();
-    if (n >= 1 && n <= 5) {
+    if (n >= 1 && n < game::kGunCount) {
         const auto index = static_cast<std::size_t>(n - 1);
         // The rifle's ownership is read with the default "fasle": any text but "true" is unowned.
         const std::string_view def = n == 1 ? "fasle" : keys::kFalse;
-        if (keys::IsFlagSet(keys::GunBuyedKey(n), def)) {
+        if (game::GunOwned(n, def)) {
             if (n == 1)
                 menu::SetShown(Gunbuypopup1, kName, "Gunbuypopup1", false);
             else
                 SetPopup(index, false);
-            Prefs::SetString(keys::GunSelectKey(n), keys::kTrue);
+            Prefs::SetString(game::GunSelectKey(n), keys::kTrue);
             EnableHunt(index);
         } else {
             SetPopup(index, true);
             if (n == 1) Log::Debug("interet HowTo gya");
         }
-    } else if (n == 6) {
+    } else if (n == kAllGunsCard) {
         SetPopup(kAllGunsPopup, false);
     }
 }
 
 void MyGunHandler::CloseAllPopUps() {
-    for (int slot = 1; slot <= 5; ++slot) {
-        if (keys::IsFlagSet(keys::GunSelectKey(slot))) {
+    for (int slot = 1; slot < game::kGunCount; ++slot) {
+        if (keys::IsFlagSet(game::GunSelectKey(slot))) {
             SetPopup(static_cast<std::size_t>(slot - 1), false);
             EnableHunt(static_cast<std::size_t>(slot - 1));
             return;

@@ -7,6 +7,7 @@
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `MyMenuanimationsound`.
 class MyMenuanimationsound : public engine::Component {
 public:
     // Scene settings: the button sounds and the social page opened by Share.

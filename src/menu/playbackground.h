@@ -3,6 +3,7 @@
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `playbackground`.
 class playbackground : public engine::Component {
 public:
     // Scene settings: the track and the source that plays it.

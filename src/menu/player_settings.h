@@ -1,14 +1,14 @@
 #pragma once
 // The player's settings: the mouse's sensitivity and vertical direction, the master and effects
 // volumes, music on or off, window or full screen, and quick start. Each lives in the progress
-// store under its own key (mission/progress_keys.h) and is written the moment it changes; every
+// store under its own key (game/progress_keys.h) and is written the moment it changes; every
 // read goes to the store, so a scene built later, the desktop front end and a scenario's
 // set-int all see the same value. A stored value that is damaged (out of range, of the other
 // kind, or a flag that is neither "true" nor "false") reads as the setting's default, and the
 // first read of each damaged value says so in one error line (CheckAll reads them all at start).
 #include <string_view>
 
-#include "mission/progress_keys.h"
+#include "game/progress_keys.h"
 
 namespace settings {
 

@@ -1,7 +1,7 @@
 #include "menu/rate_us_to_get_rid_ads.h"
 
+#include "game/progress_keys.h"
 #include "menu/menu_common.h"
-#include "mission/progress_keys.h"
 #include "platform/engine/link_opener.h"
 #include "platform/engine/log.h"
 #include "platform/engine/screen.h"

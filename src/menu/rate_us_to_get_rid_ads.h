@@ -9,6 +9,7 @@
 #include "platform/engine/engine.h"
 #include "platform/web/web_request.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `rateUsToGetRidAds`.
 class rateUsToGetRidAds : public engine::Component {
 public:
     // True until a fetch of any reward panel has finished in this run (this world).

@@ -1,6 +1,6 @@
 #include "menu/sound_off.h"
 
-#include "mission/progress_keys.h"
+#include "game/progress_keys.h"
 
 void SoundOFf::Update() {
     if (Clip) Clip->mute = keys::IsFlagSet(keys::kMusicOff);

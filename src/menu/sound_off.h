@@ -3,6 +3,7 @@
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `SoundOFf`.
 class SoundOFf : public engine::Component {
 public:
     // Scene setting: the source that is muted.

@@ -5,4 +5,6 @@
 void SpecialOffer::Start() {
     menu::SetShown(ReinDeerLock, "SpecialOffer", "ReinDeerLock", false);
     menu::SetShown(RedStagLock, "SpecialOffer", "RedStagLock", false);
+    for (const engine::Ref<engine::GameObject>& lock : moreLocks)
+        menu::SetShown(lock, "SpecialOffer", "moreLocks", false);
 }

@@ -3,6 +3,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/physics.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `DestroerDeer`.
 class DestroerDeer : public engine::Component {
 public:
     void OnCollisionEnter(const engine::Collision& contact) override;

@@ -11,6 +11,8 @@
 
 enum class EnemyState : int { idle = 0, walk = 1, running = 2 };
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `HitBoady`,
+// `DeerRuningMusic`, `slowswalkpeed`.
 class EnemyMovementScript : public engine::Component {
 public:
     // Seconds of scaled game time one slow-down lasts.

@@ -4,6 +4,7 @@
 #include "mission/damage_manager.h"
 #include "platform/sniper_kit/hit_receiver.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `Hit_Body`, `damageManage`.
 class Hit_Body : public sniper::HitReceiver {
 public:
     // Damage of a head shot.

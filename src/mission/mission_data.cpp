@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "mission/progress_keys.h"
+#include "game/progress_keys.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ void MissionData::Awake() {
     missionNum = stored;
     // A number outside the table (31 after the last mission, or a damaged save) plays the nearest
     // mission instead of reading past the table.
-    if (missionNum < keys::kFirstMission || missionNum > kMissionCount) {
-        missionNum = missionNum < keys::kFirstMission ? keys::kFirstMission : kMissionCount;
+    if (missionNum < game::kFirstMission || missionNum > kMissionCount) {
+        missionNum = missionNum < game::kFirstMission ? game::kFirstMission : kMissionCount;
         engine::Log::Error("MissionData: NextMissionNum " + std::to_string(stored) +
                            " is outside 1.." + std::to_string(kMissionCount) +
                            "; playing mission " + std::to_string(missionNum));

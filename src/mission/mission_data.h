@@ -3,11 +3,12 @@
 // scene is created and records a completed mission in the saved progress store.
 #include <array>
 
+#include "game/catalogue.h"
 #include "platform/engine/engine.h"
 
 class MissionData : public engine::Component {
 public:
-    static constexpr int kMissionCount = 30;
+    static constexpr int kMissionCount = game::kLastMission;
 
     // Current mission, its time limit (seconds) and the number of deer to take. Fixed after the
     // creation step.
@@ -17,18 +18,18 @@ public:
     // Scene setting; the mission controller sets it on a win. Turns on the completion step.
     bool isMissionCompleted = false;
 
-    // The game's mission table: time limits (seconds) and deer targets, indexed by mission number
-    // minus 1 (the level select shows them too).
-    static constexpr std::array<float, kMissionCount> kMissionTimes = {
-        200, 200, 200, 250, 300, 350, 400, 450, 500, 300,  // world 1
-        80,  110, 130, 150, 180, 200, 200, 300, 300, 350,  // world 2
-        200, 320, 335, 250, 365, 370, 385, 400, 410, 500,  // world 3
-    };
-    static constexpr std::array<int, kMissionCount> kTargetHunts = {
-        2, 3, 5, 6, 8, 9, 11, 12, 14, 15,  // world 1
-        2, 3, 5, 6, 8, 9, 11, 12, 14, 15,  // world 2
-        2, 3, 5, 6, 8, 9, 11, 12, 14, 15,  // world 3
-    };
+    // The game's mission table, from the catalogue's worlds: time limits (seconds) and deer
+    // targets, indexed by mission number minus 1 (the level select shows them too).
+    static constexpr std::array<float, kMissionCount> kMissionTimes = [] {
+        std::array<float, kMissionCount> times{};
+        for (int m = 1; m <= kMissionCount; ++m) times[m - 1] = game::MissionAt(m).timeLimit;
+        return times;
+    }();
+    static constexpr std::array<int, kMissionCount> kTargetHunts = [] {
+        std::array<int, kMissionCount> targets{};
+        for (int m = 1; m <= kMissionCount; ++m) targets[m - 1] = game::MissionAt(m).target;
+        return targets;
+    }();
     // This scene's copy of the table.
     std::array<float, kMissionCount> missionTimes = kMissionTimes;
     std::array<int, kMissionCount> targetHunts = kTargetHunts;

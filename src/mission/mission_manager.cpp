@@ -6,9 +6,10 @@
 #include <cstdlib>
 
 #include "ads/ad_manager.h"
+#include "game/catalogue.h"
+#include "game/progress_keys.h"
 #include "mission/enemy_movement_script.h"
 #include "mission/mission_data.h"
-#include "mission/progress_keys.h"
 
 using progress::Prefs;
 
@@ -186,7 +187,7 @@ void MissionManager::functionkanaamkyarakhon() {
 
 void MissionManager::Gameover() {
     engine::Log::Error("++++++++kahan se gameover hoa hai ?");
-    if (_AdManager* ads = engine::FindObjectOfType<_AdManager>())
+    if (AdManager* ads = engine::FindObjectOfType<AdManager>())
         ads->show_interstitial();
     else
         engine::Log::Error("MissionManager: no ad controller in the scene, interstitial skipped");
@@ -204,20 +205,9 @@ void MissionManager::Gameover() {
 }
 
 void MissionManager::CountWorldWin() {
-    const std::string scene = engine::SceneManager::GetActiveScene().name;
-    std::string_view counter, total;
-    if (scene == keys::kWorldOneScene) {
-        counter = keys::kOpenWorldCompleted;
-        total = keys::kOpenWorldCompletedTotal;
-    } else if (scene == keys::kWorldTwoScene) {
-        counter = keys::kRedStagWorldCompleted;
-        total = keys::kRedStagWorldCompletedTotal;
-    } else if (scene == keys::kWorldThreeScene) {
-        counter = keys::kBigBuckWorldCompleted;
-        total = keys::kBigBuckWorldCompletedTotal;
-    } else {
-        return;
-    }
+    const game::World* world = game::WorldOfScene(engine::SceneManager::GetActiveScene().name);
+    if (!world) return;
+    const std::string_view counter = world->wonKey, total = world->wonTotalKey;
     // Counts only missions beyond those already counted (so world 1 replays do not count).
     if (Prefs::GetInt(total, 0) < Prefs::GetInt(keys::kNextMissionNum, 0)) {
         Prefs::SetInt(total, Prefs::AddInt(counter, 1));
@@ -233,7 +223,7 @@ void MissionManager::TotalTargetHunt() {
 
 engine::Routine MissionManager::WaitToLoadLevel() {
     co_await engine::WaitForSeconds(kHandOffDelay);
-    engine::SceneManager::LoadScene(keys::kResultsSceneIndex);
+    engine::SceneManager::LoadScene(game::kResultsScene);
 }
 
 int MissionManager::MissionTarget() {

@@ -10,6 +10,8 @@
 #include "platform/engine/ui.h"
 #include "platform/sniper_kit/spawn_point.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `counttotaluserachivement`,
+// `functionkanaamkyarakhon`.
 class MissionManager : public engine::Component {
 public:
     // The spawn points the spawning picks from, gathered when the spawning starts.

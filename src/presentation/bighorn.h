@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "game/catalogue.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/nav_agent.h"
 #include "platform/engine/ui.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `bighorn`.
 class bighorn : public engine::Component {
 public:
     // Scene settings: clips, sounds, the scope overlay, the two lightning effects (hidden), the
@@ -38,7 +40,7 @@ public:
     int bighorncurrentpos = -1;  // the waypoint drawn (-1 before the run)
 
     // The scene the cinematic hands over to, and the bighorn's speed in its last run (m/s).
-    static constexpr int kNextScene = 1;
+    static constexpr int kNextScene = game::kSplashScene;
     static constexpr float kSprintSpeed = 10;
 
     void Awake() override;

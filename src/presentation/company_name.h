@@ -10,6 +10,8 @@
 #include "platform/engine/engine.h"
 #include "platform/tween/tween.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `comanyName`,
+// `touchIndicater`, `onToucStart`.
 class CompanyName : public engine::Component {
 public:
     // Scene settings: the title group (hidden; showing it starts the title sequence)...

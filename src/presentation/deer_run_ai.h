@@ -22,6 +22,7 @@
 #include "platform/engine/nav_agent.h"
 #include "platform/engine/ui.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `loadingreydeer`.
 class DeerRunAI : public engine::Component {
 public:
     // Scene settings: the grey deer's clips...

@@ -7,6 +7,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `Gameoverloading_panel`,
+// `Barfilling`.
 class Gameoverloading_panel : public engine::Component {
 public:
     // Scene settings.

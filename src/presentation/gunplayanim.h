@@ -5,6 +5,7 @@
 #include "platform/engine/animation.h"
 #include "platform/engine/engine.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `gunplayanim`.
 class gunplayanim : public engine::Component {
 public:
     // Scene setting: the shooting clip.

@@ -116,7 +116,7 @@ engine::Routine StepAndRequest(engine::Ref<engine::Image> image, float period, s
 }
 
 void AskForInterstitial(const Panel& panel) {
-    if (auto* ads = engine::FindObjectOfType<_AdManager>()) {
+    if (auto* ads = engine::FindObjectOfType<AdManager>()) {
         ads->show_interstitial();
         return;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/catalogue.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 
@@ -21,7 +22,7 @@ inline constexpr float kDotsPeriod = 0.4f;
 inline constexpr std::array<std::string_view, 3> kDotsTexts = {"LOADING.", "LOADING..",
                                                                "LOADING..."};
 // Where a panel whose target is not in the build goes instead.
-inline constexpr std::string_view kMainMenu = "MainMenu";
+inline constexpr std::string_view kMainMenu = game::kMenuSceneName;
 
 // How the log lines name a loader and its settings.
 struct Panel {

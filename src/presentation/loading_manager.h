@@ -1,6 +1,7 @@
 #pragma once
 // The loading panel that ends the title sequence: the rating-check scene loads in the background
 // while the loading bar fills for a little over ten seconds, and only then replaces this one.
+#include "game/catalogue.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 
@@ -11,7 +12,7 @@ public:
     engine::Ref<engine::Text> loading_txt;  // the label whose dots cycle
 
     // Build index of the scene this panel leads to.
-    static constexpr int kTargetScene = 2;
+    static constexpr int kTargetScene = game::kBridgeScene;
 
     // On the panel's first shown frame: empties the bar, starts the fill, then the dots.
     void Start() override;

@@ -2,6 +2,7 @@
 // A loading panel that leads to the main menu by name. Unlike the other panels it does not hold
 // the switch: the bar steps once every 6 s of game time, and after each step the menu is asked
 // for with activation allowed, so the menu replaces this scene as soon as it has loaded.
+#include "game/catalogue.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 
@@ -13,7 +14,7 @@ public:
     // Seconds of game time between two bar steps (and two menu requests).
     static constexpr float kStepPeriod = 6;
     // Name of the scene this panel leads to.
-    static constexpr const char* kTargetScene = "MainMenu";
+    static constexpr const char* kTargetScene = game::kMenuSceneName;
 
     // On the panel's first shown frame: empties the bar and starts the one routine.
     void Start() override;

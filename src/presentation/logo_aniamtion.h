@@ -10,6 +10,7 @@
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `LogoAniamtion`.
 class LogoAniamtion : public engine::Component {
 public:
     // Scene settings: the pieces...

@@ -6,6 +6,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `Menuloading`.
 class Menuloading : public engine::Component {
 public:
     // Scene settings.

@@ -4,6 +4,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `myloadingscreen`.
 class myloadingscreen : public engine::Component {
 public:
     // Scene setting: the label whose dots cycle.

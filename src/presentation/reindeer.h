@@ -8,6 +8,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/nav_agent.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `reindeer`.
 class reindeer : public engine::Component {
 public:
     // Scene setting: the running clip.

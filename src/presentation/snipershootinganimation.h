@@ -13,6 +13,8 @@
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `snipershootinganimation`,
+// `fielvalue`, `sourceaudeo`.
 class snipershootinganimation : public engine::Component {
 public:
     // Scene settings.

@@ -14,6 +14,7 @@
 #include "platform/engine/nav_agent.h"
 #include "platform/engine/ui.h"
 
+// Names kept on purpose, spelt as the scenes and scenarios know them: `spotdeer`.
 class spotdeer : public engine::Component {
 public:
     // Scene settings: clips, the scope sound and the scope overlay.

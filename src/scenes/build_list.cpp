@@ -14,14 +14,15 @@
 namespace scenes {
 
 std::vector<engine::SceneEntry> BuildList() {
-    return {IntroSceneEntry(),
-            SplashSceneEntry(),
-            {kBridgeIndex, kBridgeName, BuildBridgeScene},
-            {kMenuIndex, kMenuName, BuildMenuScene},
-            MissionSceneEntry(WorldOne()),
-            MissionSceneEntry(WorldTwo()),
-            MissionSceneEntry(WorldThree()),
-            {kResultsIndex, kResultsName, BuildResultsScene}};
+    std::vector<engine::SceneEntry> list = {IntroSceneEntry(),
+                                            SplashSceneEntry(),
+                                            {kBridgeIndex, kBridgeName, BuildBridgeScene},
+                                            {kMenuIndex, kMenuName, BuildMenuScene}};
+    // The mission scene of every world of the catalogue.
+    for (WorldSettings& world : MissionWorlds())
+        list.push_back(MissionSceneEntry(std::move(world)));
+    list.push_back({kResultsIndex, kResultsName, BuildResultsScene});
+    return list;
 }
 
 void Install() {

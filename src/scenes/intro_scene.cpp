@@ -400,7 +400,7 @@ void BuildIntroScene() {
     button->gameObject().GetComponent<engine::Text>()->text = "SKIP >>";
 
     // The first scene's ad controller is kept for the whole run.
-    GameObject::Create("AdManager")->AddComponent<_AdManager>();
+    GameObject::Create("AdManager")->AddComponent<AdManager>();
 }
 
 engine::SceneEntry IntroSceneEntry() { return {kIntroIndex, kIntroName, BuildIntroScene}; }

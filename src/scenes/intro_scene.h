@@ -11,12 +11,13 @@
 // "SniperCam", "GreyDeer/DeerCam", and under "BighornPart": "TakeShotBySniper/SniperIdle"
 // (the shot's component), "TakeShotBySniper/SniperIdle/ZoomCam", "TakeShotBySniper/SniperFiring"
 // and "DeerDies".
+#include "game/catalogue.h"
 #include "platform/engine/scene_manager.h"
 
 namespace scenes {
 
-inline constexpr int kIntroIndex = 0;
-inline constexpr const char* kIntroName = "IntroCinematic";
+inline constexpr int kIntroIndex = game::kIntroScene;
+inline constexpr const char* kIntroName = game::kIntroSceneName;
 
 void BuildIntroScene();
 // The build-list entry.

@@ -1,8 +1,10 @@
 #include "scenes/loading_card.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
+
+#include "game/catalogue.h"
+#include "scenes/mission_scene.h"
 
 namespace scenes {
 
@@ -15,17 +17,6 @@ namespace {
 constexpr Color kNight{0.02f, 0.02f, 0.02f, 1};
 constexpr Color kWheat{0.96f, 0.87f, 0.65f, 1};
 constexpr Color kShadow{0, 0, 0, 0.7f};
-
-struct WorldWords {
-    const char* art;
-    const char* title;
-    const char* line;
-};
-constexpr std::array<WorldWords, 3> kWorlds = {{
-    {"loadcard_world1", "BIG BUCK", "MISSIONS 1 TO 10"},
-    {"loadcard_world2", "RED STAG", "MISSIONS 11 TO 20"},
-    {"loadcard_world3", "REINDEER", "MISSIONS 21 TO 30"},
-}};
 
 engine::Image* Picture(GameObject* parent, const char* name, Rect rect, const char* sprite,
                        Color color) {
@@ -51,8 +42,9 @@ engine::Text* Words(GameObject* parent, const char* name, Rect rect, std::string
 }  // namespace
 
 CardLook WorldCard(int world) {
-    const WorldWords& w = kWorlds[static_cast<std::size_t>(std::clamp(world, 1, 3) - 1)];
-    return {w.art, "World", w.title, w.line};
+    const int n = std::clamp(world, 1, game::kWorldCount);
+    return {WorldSettingsOf(n).loadingArt, "World", game::WorldAt(n).caption,
+            game::MissionRangeCaption(n)};
 }
 
 CardLook GameCard(std::string line) {

@@ -17,7 +17,8 @@ struct CardLook {
     std::string line;   // the line under it
 };
 
-// The card of world 1..3 (its landscape, its name, its missions), and the game's own card.
+// The card of a world of the catalogue, 1 on (its landscape, its name, its missions), and the
+// game's own card.
 CardLook WorldCard(int world);
 CardLook GameCard(std::string line);
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ads/ad_manager.h"
+#include "game/catalogue.h"
+#include "game/progress_keys.h"
 #include "menu/button_controll.h"
 #include "menu/call_rate_us_func.h"
 #include "menu/choice_pair.h"
@@ -26,7 +28,6 @@
 #include "menu/settings_panel.h"
 #include "menu/sound_off.h"
 #include "menu/special_offer.h"
-#include "mission/progress_keys.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
@@ -37,7 +38,9 @@
 #include "presentation/menuloading.h"
 #include "scenes/loading_card.h"
 #include "scenes/menu_widgets.h"
+#include "scenes/mission_scene.h"
 #include "scenes/settings_builder.h"
+#include "scenes/sniper_kit_setup.h"
 #include "scenes/ui_builders.h"
 
 namespace scenes {
@@ -51,8 +54,30 @@ using engine::Ref;
 Rect MissionButtonRect(int k) {
     return {140.0f + 210.0f * static_cast<float>(k % 5), k < 5 ? 190.0f : 370.0f, 180, 140};
 }
-Rect GunCardRect(int slot) { return {30.0f + 205.0f * static_cast<float>(slot), 110, 195, 285}; }
-Rect HuntButtonRect(int slot) { return {30.0f + 205.0f * static_cast<float>(slot), 405, 195, 70}; }
+namespace {
+
+// The row of gun cards: from x 30 to 1250 at most, 10 pixels between two cards; six cards are
+// 195 wide, more share the row.
+constexpr float kCardsLeft = 30, kCardsRight = 1250, kCardGap = 10, kCardWidth = 195;
+
+Rect CardColumn(int slot, int count, float y, float height) {
+    const int cards = std::max(count, 1);
+    const float fit = (kCardsRight - kCardsLeft + kCardGap) / static_cast<float>(cards) - kCardGap;
+    const float width = std::min(kCardWidth, fit);
+    return {kCardsLeft + (width + kCardGap) * static_cast<float>(slot), y, width, height};
+}
+
+}  // namespace
+
+Rect WorldEntryRect(int number, int count) {
+    constexpr float kLeft = 100, kRight = 1180, kGap = 60, kWidth = 320;
+    const float fit = (kRight - kLeft + kGap) / static_cast<float>(std::max(count, 1)) - kGap;
+    const float width = std::min(kWidth, fit);
+    return {kLeft + (width + kGap) * static_cast<float>(number - 1), 170, width, 220};
+}
+
+Rect GunCardRect(int slot, int count) { return CardColumn(slot, count, 110, 285); }
+Rect HuntButtonRect(int slot, int count) { return CardColumn(slot, count, 405, 70); }
 
 namespace {
 
@@ -63,9 +88,6 @@ constexpr Rect kPromptRect{340, 150, 600, 420};
 constexpr Color kShade{0, 0, 0, 0.55f};
 constexpr Color kTick{0.45f, 0.9f, 0.35f, 1};
 constexpr Color kGold{0.98f, 0.78f, 0.25f, 1};
-// The light over each world's picture: a green summer, a russet autumn, a snowy winter.
-constexpr std::array<Color, 3> kWorldTints = {
-    {{1, 1, 1, 1}, {1.15f, 0.85f, 0.7f, 1}, {1.2f, 1.3f, 1.45f, 1}}};
 
 // A popup: a dimmed shade over the whole screen, so nothing under it takes a click while it is
 // shown, and its box at `box`; the popup's captions and buttons go on the shade, over the box.
@@ -75,37 +97,8 @@ GameObject* Popup(GameObject* parent, const char* name, Rect box) {
     return shade;
 }
 
-struct GunCard {
-    const char* object;
-    const char* caption;
-    int price;           // 0: always owned
-    const char* sprite;  // the card's picture of its gun
-};
-constexpr std::array<GunCard, 6> kGunCards = {
-    {{"DefaultGun", "HUNTER", 0, "gun_hunter"},
-     {"Rifle", "RIFLE", ButtonControll::kRiflePrice, "gun_rifle"},
-     {"Dragnov", "DRAGNOV", ButtonControll::kDragnovPrice, "gun_dragnov"},
-     {"Hawk", "HAWK", ButtonControll::kHawkPrice, "gun_hawk"},
-     {"Mk14", "MK14", ButtonControll::kMk14Price, "gun_mk14"},
-     {"MiniGun", "MINI GUN", ButtonControll::kMiniGunPrice, "gun_minigun"}}};
-constexpr std::array<void (ButtonControll::*)(), 5> kGunPurchases = {
-    &ButtonControll::PurchaseGun1ByCoinsPackOne, &ButtonControll::PurchaseGun2ByCoinsPackTwo,
-    &ButtonControll::PurchaseGun3ByCoinsPackThree, &ButtonControll::PurchaseGun4ByCoinsPackFour,
-    &ButtonControll::PurchaseGun5ByCoinsPackFive};
-
-struct World {
-    const char* entry;  // the main screen's button
-    const char* caption;
-    const char* missions;  // the entry's second line
-    const char* panel;     // its mission panel
-    const char* title;
-    const char* lock;  // the entry's lock icon, or nullptr
-};
-constexpr std::array<World, 3> kWorlds = {
-    {{"BigBuckWorld", "BIG BUCK", "missions 1-10", "BigBuckLevelPanel", "BIG BUCK", nullptr},
-     {"RedStagWorld", "RED STAG", "missions 11-20", "redDeerLevelPanel", "RED STAG", "RedStagLock"},
-     {"ReinDeerWorld", "REINDEER", "missions 21-30", "reinDeerLevelPanel", "REINDEER",
-      "ReinDeerLock"}}};
+constexpr std::size_t kGuns = game::kGuns.size();
+constexpr std::size_t kWorlds = game::kWorlds.size();
 
 // Seconds as a card shows them: "0.8 s", "1 s".
 std::string SecondsText(float seconds) {
@@ -125,8 +118,8 @@ std::string DegreesText(float degrees) {
 // with, and the one-time offers, which read OWNED and take no press once bought.
 class ShopLabels : public engine::Component {
 public:
-    std::array<Ref<engine::Text>, 6> status;
-    std::array<Ref<GameObject>, 6> carried;
+    std::array<Ref<engine::Text>, kGuns> status;
+    std::array<Ref<GameObject>, kGuns> carried;
     Ref<MyGunHandler> armoury;
     Ref<CoinHandler> coins;
     struct OneTimeOffer {
@@ -143,12 +136,12 @@ public:
         if (armoury) armoury->usercoin();
         if (coins) coins->refreshCoinTexts();
         const int carriedSlot = sniper::GunHandler::CarriedSlotFromFlags();
-        for (int slot = 0; slot < 6; ++slot) {
-            if (carried[slot]) carried[slot]->SetActive(slot == carriedSlot);
+        for (std::size_t slot = 0; slot < kGuns; ++slot) {
+            if (carried[slot]) carried[slot]->SetActive(static_cast<int>(slot) == carriedSlot);
             if (!status[slot]) continue;
-            const bool owned = slot == 0 || keys::IsFlagSet(keys::GunBuyedKey(slot), keys::kFalse);
-            status[slot]->text =
-                owned ? std::string("OWNED") : std::to_string(kGunCards[slot].price) + " coins";
+            status[slot]->text = game::GunOwned(static_cast<int>(slot))
+                                     ? std::string("OWNED")
+                                     : game::PriceText(game::kGuns[slot].price);
         }
         for (OneTimeOffer& offer : offers) {
             if (!offer.button || !offer.bought) continue;
@@ -163,7 +156,7 @@ public:
 // Objects that buttons built earlier reach once later steps have built them.
 struct Late {
     Ref<GameObject> levelSelect;
-    std::array<Ref<GameObject>, 3> worldPanels;
+    std::array<Ref<GameObject>, kWorlds> worldPanels;
     Ref<GameObject> store;
     Ref<GameObject> allGunsPopup;
     Ref<ShopLabels> cards;
@@ -245,7 +238,7 @@ void BuildMainScreen(Menu& m) {
     m.coins->allCoinTexts.push_back(MenuLabel(m.root, "Coins Label", {1000, 40, 260, 50}, "", 30));
 
     auto click = Bind(m.sounds, &MyMenuanimationsound::ButtonSound);
-    MenuButton(m.root, "SlowMotion", {380, 420, 240, 80}, "SLOW MO: 5 FOR 100", kWood,
+    MenuButton(m.root, "SlowMotion", {380, 420, 240, 80}, game::SlowMotionOffer(), kWood,
                {click, Bind(m.controller, &ButtonControll::BuySlowMo), RefreshShop(m)});
     MenuButton(m.root, "Volume", {660, 420, 240, 80}, "VOLUME", kWood,
                {click, Bind(m.controller, &ButtonControll::playvolumeanimation)});
@@ -328,33 +321,39 @@ void BuildEntries(Menu& m) {
     auto sound = Bind(m.sounds, &MyMenuanimationsound::RDButtonSound);
     Ref<MyGunHandler> armoury(m.armoury);
     std::shared_ptr<Late> late = m.late;
-    for (int w = 0; w < 3; ++w) {
-        // Shows the level select (a chosen mission hides it) and only this world's panel.
+    for (std::size_t w = 0; w < kWorlds; ++w) {
+        const game::World& world = game::kWorlds[w];
+        const int number = static_cast<int>(w) + 1;
+        // Shows the level select (a chosen mission hides it) and only this world's panel; the
+        // armoury opens the second and the third world's.
         auto open = [late, armoury, w] {
             if (late->levelSelect) late->levelSelect->SetActive(true);
-            for (int other = 0; other < 3; ++other)
+            for (std::size_t other = 0; other < kWorlds; ++other)
                 if (other != w && late->worldPanels[other])
                     late->worldPanels[other]->SetActive(false);
-            if (w == 0) {
-                if (late->worldPanels[0]) late->worldPanels[0]->SetActive(true);
-            } else if (armoury) {
+            if ((w == 1 || w == 2) && armoury) {
                 w == 1 ? armoury->UnlockSecondWorld() : armoury->UnlockThirdWorld();
+            } else if (w != 1 && w != 2 && late->worldPanels[w]) {
+                late->worldPanels[w]->SetActive(true);
             }
         };
-        Button* entry = MenuButton(m.root, kWorlds[w].entry, kWorldEntryRects[w],
-                                   kWorlds[w].caption, kMoss, {sound, open});
-        const Rect r = kWorldEntryRects[w];
+        const Rect r = WorldEntryRect(number);
+        Button* entry = MenuButton(m.root, world.menuEntry, r, world.caption, kMoss, {sound, open});
         MenuLabel(&entry->gameObject(), "Missions", {r.x, r.y + r.height - 60, r.width, 40},
-                  kWorlds[w].missions, 24);
+                  game::MissionRangeText(number), 24);
         // The world's picture above its name; a locked world's padlock sits over it.
         Backdrop(&entry->gameObject(), "Emblem", {r.x + 70, r.y + 14, r.width - 140, 82},
-                 kWorldTints[w], "world_landscape")
+                 WorldSettingsOf(number).menuTint, "world_landscape")
             ->GetComponent<engine::Image>()
             ->raycastTarget = false;
-        if (kWorlds[w].lock) {
-            GameObject* lock = Backdrop(&entry->gameObject(), kWorlds[w].lock, kWorldEntryRects[w],
-                                        kLock, "padlock");
-            (w == 1 ? offer->RedStagLock : offer->ReinDeerLock) = lock;
+        if (world.lockIcon) {
+            GameObject* lock = Backdrop(&entry->gameObject(), world.lockIcon, r, kLock, "padlock");
+            if (w == 1)
+                offer->RedStagLock = lock;
+            else if (w == 2)
+                offer->ReinDeerLock = lock;
+            else
+                offer->moreLocks.emplace_back(lock);
         }
     }
     MenuButton(m.root, "Armoury", {100, 420, 240, 80}, "ARMOURY", kWood,
@@ -372,11 +371,12 @@ void BuildLevelSelect(Menu& m) {
     auto levelSound = Bind(m.sounds, &MyMenuanimationsound::LButtonSound);
     auto back = Bind(m.sounds, &MyMenuanimationsound::MButtonSound);
     m.late->levelSelect = select;
-    for (int w = 0; w < 3; ++w) {
-        GameObject* panel = Backdrop(select, kWorlds[w].panel, kFullScreen, kForest, "forest");
-        MenuLabel(panel, "Title", {340, 50, 600, 90}, kWorlds[w].title, 56);
-        for (int k = 0; k < LevelSelectScript::kButtonsPerWorld; ++k) {
-            const int mission = w * LevelSelectScript::kButtonsPerWorld + k + 1;
+    for (std::size_t w = 0; w < kWorlds; ++w) {
+        const game::World& world = game::kWorlds[w];
+        GameObject* panel = Backdrop(select, world.levelPanel, kFullScreen, kForest, "forest");
+        MenuLabel(panel, "Title", {340, 50, 600, 90}, world.caption, 56);
+        for (int k = 0; k < game::kMissionsPerWorld; ++k) {
+            const int mission = game::FirstMissionOf(static_cast<int>(w) + 1) + k;
             const std::string name = "Mission" + std::to_string(mission);
             Button* button =
                 MenuButton(panel, name.c_str(), MissionButtonRect(k), "", kWood, {levelSound});
@@ -452,14 +452,14 @@ void BuildStore(Menu& m) {
     auto hunt = Bind(m.sounds, &MyMenuanimationsound::shootplay);
     auto play = Bind(m.controller, &ButtonControll::OnPlay);
     Ref<MyGunHandler> armoury(m.armoury);
-    for (int slot = 0; slot < 6; ++slot) {
-        const GunCard& card = kGunCards[slot];
+    for (int slot = 0; slot < game::kGunCount; ++slot) {
+        const game::Gun& card = game::kGuns[static_cast<std::size_t>(slot)];
         std::function<void()> pick =
             slot == 0 ? Bind(m.armoury, &MyGunHandler::defaultGun) : [armoury, slot] {
                 if (armoury) armoury->CheckIFGunPurchased(slot);
             };
         Button* cardButton =
-            MenuButton(store, card.object, GunCardRect(slot), "", kWood, {cardSound, pick});
+            MenuButton(store, card.cardObject, GunCardRect(slot), "", kWood, {cardSound, pick});
         const Rect r = GunCardRect(slot);
         GameObject& g = cardButton->gameObject();
         MenuLabel(&g, "Name", {r.x + 10, r.y + 8, r.width - 20, 40}, card.caption, 28);
@@ -474,12 +474,11 @@ void BuildStore(Menu& m) {
         carriedText->color = {0.18f, 0.11f, 0.04f, 1};
         carried->SetActive(false);
         m.cards->carried[slot] = carried;
-        Backdrop(&g, "Silhouette", {r.x + 12, r.y + 78, r.width - 24, 64}, kWheat,
-                 card.sprite)
+        Backdrop(&g, "Silhouette", {r.x + 12, r.y + 78, r.width - 24, 64}, kWheat, card.sprite)
             ->GetComponent<engine::Image>()
             ->raycastTarget = false;
         // What a buyer compares, from the gun's own figures.
-        const sniper::GunPreset preset = sniper::Gun::Preset(slot);
+        const sniper::GunPreset& preset = card.figures;
         const int steps = std::clamp(preset.zoomSteps, 0, sniper::GunPreset::kMaxZoomSteps);
         const std::string view =
             steps > 0 ? DegreesText(preset.zoomFOVs[0]) + "-" +
@@ -497,7 +496,7 @@ void BuildStore(Menu& m) {
                       figures[i].second, 18);
         m.cards->status[slot] =
             MenuLabel(&g, "Status", {r.x + 10, r.y + 244, r.width - 20, 36}, "", 26);
-        Button* huntButton = MenuButton(store, (std::string("Hunt") + card.object).c_str(),
+        Button* huntButton = MenuButton(store, (std::string("Hunt") + card.cardObject).c_str(),
                                         HuntButtonRect(slot), "HUNT", kRust, {hunt, play});
         if (slot > 0) {
             huntButton->interactable = false;
@@ -507,26 +506,22 @@ void BuildStore(Menu& m) {
 
     // Offers along the bottom, then the free-hawk strip.
     std::shared_ptr<Late> late = m.late;
-    const std::string allGunsCaption = "ALL GUNS: " + std::to_string(ButtonControll::kAllGunsPrice);
+    const std::string allGunsCaption = game::AllGunsOffer();
     Button* allGunsOffer = MenuButton(store, "AllGuns", {30, 500, 300, 80}, allGunsCaption, kMoss,
                                       {cardSound, [late] {
                                            if (late->allGunsPopup)
                                                late->allGunsPopup->SetActive(true);
                                        }});
-    const std::string noAdsCaption = "NO ADS: " + std::to_string(ButtonControll::kRemoveAdsPrice);
+    const std::string noAdsCaption = game::NoAdsOffer();
     Button* noAdsOffer = MenuButton(
         store, "NoAds", {350, 500, 300, 80}, noAdsCaption, kMoss,
         {cardSound, Bind(m.controller, &ButtonControll::RemoveadsByCoins), RefreshShop(m)});
     // All guns counts as owned once every gun is, however they were bought.
-    m.cards->offers.push_back({allGunsOffer, allGunsCaption, "ALL GUNS: OWNED", [] {
-                                   if (keys::IsFlagSet(keys::kAllGun)) return true;
-                                   for (std::string_view key : keys::kGunBuyedKeys)
-                                       if (!keys::IsFlagSet(key)) return false;
-                                   return true;
-                               }});
+    m.cards->offers.push_back(
+        {allGunsOffer, allGunsCaption, "ALL GUNS: OWNED", [] { return game::AllGunsOwned(); }});
     m.cards->offers.push_back(
         {noAdsOffer, noAdsCaption, "NO ADS: OWNED", [] { return keys::IsFlagSet(keys::kNoAds); }});
-    MenuButton(store, "SlowMotion", {670, 500, 300, 80}, "SLOW MO: 5 FOR 100", kMoss,
+    MenuButton(store, "SlowMotion", {670, 500, 300, 80}, game::SlowMotionOffer(), kMoss,
                {cardSound, Bind(m.controller, &ButtonControll::BuySlowMo), RefreshShop(m)});
     MenuButton(store, "Back", {990, 500, 260, 80}, "BACK", kRust,
                {Bind(m.sounds, &MyMenuanimationsound::MButtonSound), ShowAction(store, false)});
@@ -544,27 +539,26 @@ void BuildStore(Menu& m) {
     // The popups, over everything else of the panel.
     auto close = Bind(m.armoury, &MyGunHandler::CloseAllPopUps);
     Ref<ButtonControll> controller(m.controller);
-    for (int slot = 1; slot <= 5; ++slot) {
-        const GunCard& card = kGunCards[slot];
+    for (int slot = 1; slot < game::kGunCount; ++slot) {
+        const game::Gun& card = game::kGuns[static_cast<std::size_t>(slot)];
         auto buy = [controller, slot] {
-            if (controller) (controller.get()->*kGunPurchases[slot - 1])();
+            if (controller) controller->PurchaseGun(slot);
         };
         // After a purchase the same pick selects the gun and closes its popup.
         auto reselect = [armoury, slot] {
             if (armoury) armoury->CheckIFGunPurchased(slot);
         };
-        GameObject* popup = PurchasePopup(store, (std::string(card.object) + "Popup").c_str(),
-                                          std::string("Buy the ") + card.caption + " for " +
-                                              std::to_string(card.price) + " coins?",
+        GameObject* popup = PurchasePopup(store, (std::string(card.cardObject) + "Popup").c_str(),
+                                          game::GunQuestion(slot),
                                           {cardSound, buy, reselect, RefreshShop(m)}, close);
         m.armoury->gunsPopups.push_back(popup);
         if (slot == 1) m.armoury->Gunbuypopup1 = popup;
     }
     GameObject* allGuns =
-        PurchasePopup(store, "AllGunsPopup", "Buy ALL GUNS for 6000 coins?",
+        PurchasePopup(store, "AllGunsPopup", game::AllGunsQuestion(),
                       {cardSound, Bind(m.controller, &ButtonControll::PurchaseAllGunsByCoins),
                        [armoury] {
-                           if (armoury) armoury->CheckIFGunPurchased(6);
+                           if (armoury) armoury->CheckIFGunPurchased(MyGunHandler::kAllGunsCard);
                        },
                        RefreshShop(m)},
                       close);
@@ -621,24 +615,22 @@ void BuildQuitAndSettings(Menu& m) {
 // The world loading panels, over everything: shown by the hunt buttons, they load the world of
 // the chosen mission after the bar has filled.
 void BuildLoadingPanels(Menu& m) {
-    engine::Ref<GameObject>* slots[] = {&m.controller->Loading_Panel1,
-                                        &m.controller->Loading_Panel2,
-                                        &m.controller->Loading_Panel3};
-    for (int w = 0; w < 3; ++w) {
-        const std::string name = "Loading_Panel" + std::to_string(w + 1);
-        LoadingCard card = BuildLoadingCard(m.root, name.c_str(), WorldCard(w + 1));
+    for (int w = 1; w <= game::kWorldCount; ++w) {
+        const std::string name = game::LoadingPanelName(w);
+        LoadingCard card = BuildLoadingCard(m.root, name.c_str(), WorldCard(w));
         auto* loader = card.panel->AddComponent<Menuloading>();
         loader->rifleImage = card.bar;
         loader->loading_txt = card.label;
-        loader->loadvel = 4 + w;
+        loader->loadvel = game::WorldAt(w).buildIndex;
         card.panel->SetActive(false);
-        *slots[w] = card.panel;
+        m.controller->LoadingPanel(w) = card.panel;
     }
 }
 
 }  // namespace
 
 void BuildMenuScene() {
+    ArmSniperKit();
     Menu m;
     m.late = std::make_shared<Late>();
     m.root = Backdrop(nullptr, "Menu", kFullScreen, kForest, "menu_forest");
@@ -653,7 +645,7 @@ void BuildMenuScene() {
     BuildLoadingPanels(m);
     // A second ad controller, as every scene after the first carries: it removes itself while
     // the first scene's controller lives.
-    GameObject::Create("AdManager")->AddComponent<_AdManager>();
+    GameObject::Create("AdManager")->AddComponent<AdManager>();
 }
 
 }  // namespace scenes

@@ -8,21 +8,25 @@
 // are drawn over what they cover and take its clicks. The three world loading panels come last,
 // over everything. The scene also carries a second ad controller, which removes itself while the
 // first scene's controller lives.
+#include "game/catalogue.h"
 #include "platform/engine/ui.h"
 
 namespace scenes {
 
-inline constexpr int kMenuIndex = 3;
-inline constexpr const char* kMenuName = "MainMenu";
+inline constexpr int kMenuIndex = game::kMenuScene;
+inline constexpr const char* kMenuName = game::kMenuSceneName;
 
 // Where the main screen's and the panels' buttons are drawn (scenario clicks use them too).
-inline constexpr engine::Rect kWorldEntryRects[3] = {
-    {100, 170, 320, 220}, {480, 170, 320, 220}, {860, 170, 320, 220}};
+// The main screen's entry of world `number` (1 on) of `count`: side by side across the screen,
+// 320 wide while three fit, narrower when more have to.
+engine::Rect WorldEntryRect(int number, int count = game::kWorldCount);
 // Mission button k (0..9) of a world panel.
 engine::Rect MissionButtonRect(int k);
-// Gun card of slot 0..5 on the gun panel, and its hunt button below it.
-engine::Rect GunCardRect(int slot);
-engine::Rect HuntButtonRect(int slot);
+// Gun card `slot` of `count` on the gun panel, and its hunt button below it: the cards stand in
+// one row across the panel, as wide as six cards are and narrower when more have to fit, so
+// that every card lies on the screen. Without a count, the catalogue's guns.
+engine::Rect GunCardRect(int slot, int count = game::kGunCount);
+engine::Rect HuntButtonRect(int slot, int count = game::kGunCount);
 // Buttons of a purchase popup.
 inline constexpr engine::Rect kPopupBuyRect{440, 400, 180, 70};
 inline constexpr engine::Rect kPopupCloseRect{660, 400, 180, 70};

@@ -1,12 +1,14 @@
 #include "scenes/mission_scene.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
 
 #include "game/looks.h"
+#include "game/progress_keys.h"
 #include "hud/controls_card.h"
 #include "hud/lightning_thundering.h"
 #include "hud/object_hider.h"
@@ -18,7 +20,6 @@
 #include "mission/escape_area_detector.h"
 #include "mission/mission_data.h"
 #include "mission/mission_manager.h"
-#include "mission/progress_keys.h"
 #include "mission/sound_manager.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/camera.h"
@@ -37,6 +38,7 @@
 #include "scenes/deer_templates.h"
 #include "scenes/settings_builder.h"
 #include "scenes/slow_motion_view.h"
+#include "scenes/sniper_kit_setup.h"
 #include "scenes/ui_builders.h"
 #include "scenes/walk_obstacles.h"
 
@@ -50,10 +52,6 @@ using engine::Ref;
 using engine::Vec3;
 
 constexpr float kPi = 3.14159265358979f;
-
-// Object names of the gun slots 0..5.
-constexpr const char* kGunObjects[sniper::Gun::kSlots] = {"StartingGun", "Rifle", "Dragnov",
-                                                          "Hawk",        "Mk14",  "MiniGun"};
 
 // How far the escape area reaches above and below the ground base.
 constexpr float kEscapeHeight = 200;
@@ -113,8 +111,9 @@ GameObject* BuildBullet() {
 // Degrees the player's view starts below level.
 constexpr float kOpeningPitchDown = 7;
 
-// The player on a raised hide over the clearing, facing its centre: the camera, the six
-// guns (only the carried one is shown), both input controllers and the bullet-time camera.
+// The player on a raised hide over the clearing, facing its centre: the camera, the
+// catalogue's guns (only the carried one is shown), both input controllers and the bullet-time
+// camera.
 void BuildPlayer(const WorldSettings& world, SceneParts& parts) {
     const Vec3 spot = world.clearing + world.playerOffset;
     auto* player = GameObject::Create("Player");
@@ -138,8 +137,9 @@ void BuildPlayer(const WorldSettings& world, SceneParts& parts) {
 
     auto* handler = player->AddComponent<sniper::GunHandler>();
     handler->camera = camera;
-    for (int slot = 0; slot < sniper::Gun::kSlots; ++slot) {
-        auto* object = GameObject::Create(kGunObjects[slot], player);
+    for (int slot = 0; slot < game::kGunCount; ++slot) {
+        auto* object =
+            GameObject::Create(game::kGuns[static_cast<std::size_t>(slot)].missionObject, player);
         auto* gun = object->AddComponent<sniper::Gun>();
         gun->UsePreset(slot);
         gun->normalFOV = camera->fieldOfView;
@@ -301,10 +301,10 @@ void BuildHud(SceneParts& parts) {
 // The pause button on the HUD and its panel (resume, main menu, give up), hidden until the
 // player pauses; the pause controller lives on the MissionManager object beside the controller.
 void AddPausePanel(const WorldSettings& world, SceneParts& parts) {
-    PauseControllerBase* pause = world.advertOnPause
-                                     ? static_cast<PauseControllerBase*>(
-                                           parts.missionObject->AddComponent<_mypauseManager>())
-                                     : parts.missionObject->AddComponent<_pausemanager>();
+    PauseControllerBase* pause =
+        world.advertOnPause
+            ? static_cast<PauseControllerBase*>(parts.missionObject->AddComponent<MyPauseManager>())
+            : parts.missionObject->AddComponent<PauseManager>();
     pause->fPSInputController = parts.player->GetComponent<sniper::FPSInputController>();
     pause->fPSInputControllerMobile =
         parts.player->GetComponent<sniper::FPSInputControllerMobile>();
@@ -542,17 +542,26 @@ void AddScenery(const WorldSettings& world, SceneParts& parts) {
 
 }  // namespace
 
-WorldSettings WorldOne() {
+namespace {
+
+// A world's settings as the catalogue names it, before its look.
+WorldSettings Named(int number) {
     WorldSettings w;
-    w.buildIndex = 4;
-    w.name = "Big Buck 1";
+    const game::World& world = game::WorldAt(number);
+    w.number = number;
+    w.buildIndex = world.buildIndex;
+    w.name = world.sceneName;
     return w;
 }
 
+}  // namespace
+
+WorldSettings WorldOne() { return Named(1); }
+
 WorldSettings WorldTwo() {
-    WorldSettings w;
-    w.buildIndex = 5;
-    w.name = "red stag";
+    WorldSettings w = Named(2);
+    w.loadingArt = "loadcard_world2";
+    w.menuTint = {1.15f, 0.85f, 0.7f, 1};
     w.terrainSize = {500, 45, 500};
     w.groundBase = 14;
     w.hillHeight = 4;
@@ -574,9 +583,9 @@ WorldSettings WorldTwo() {
 }
 
 WorldSettings WorldThree() {
-    WorldSettings w;
-    w.buildIndex = 6;
-    w.name = "Mission1";
+    WorldSettings w = Named(3);
+    w.loadingArt = "loadcard_world3";
+    w.menuTint = {1.2f, 1.3f, 1.45f, 1};
     w.terrainSize = {450, 50, 450};
     w.groundBase = 16;
     w.hillHeight = 5;
@@ -598,7 +607,21 @@ WorldSettings WorldThree() {
     return w;
 }
 
-std::vector<WorldSettings> MissionWorlds() { return {WorldOne(), WorldTwo(), WorldThree()}; }
+// The look of each world of the catalogue, in its order.
+constexpr std::array<WorldSettings (*)(), 3> kWorldLooks = {WorldOne, WorldTwo, WorldThree};
+static_assert(kWorldLooks.size() == game::kWorlds.size(),
+              "every world of the catalogue has a look");
+
+WorldSettings WorldSettingsOf(int number) {
+    const int n = std::clamp(number, 1, game::kWorldCount);
+    return kWorldLooks[static_cast<std::size_t>(n - 1)]();
+}
+
+std::vector<WorldSettings> MissionWorlds() {
+    std::vector<WorldSettings> worlds;
+    for (int n = 1; n <= game::kWorldCount; ++n) worlds.push_back(WorldSettingsOf(n));
+    return worlds;
+}
 
 float GroundHeight(const WorldSettings& w, float x, float z) {
     const float length = w.hillLength > 1 ? w.hillLength : 1;
@@ -613,8 +636,8 @@ float GroundHeight(const WorldSettings& w, float x, float z) {
 }
 
 int MissionNumberToBuild() {
-    const int stored = progress::Prefs::GetInt(keys::kNextMissionNum, keys::kFirstMission);
-    return std::clamp(stored, keys::kFirstMission, MissionData::kMissionCount);
+    const int stored = progress::Prefs::GetInt(keys::kNextMissionNum, game::kFirstMission);
+    return std::clamp(stored, game::kFirstMission, game::kLastMission);
 }
 
 Vec3 GroundPoint(const WorldSettings& world, float x, float z) {
@@ -635,6 +658,7 @@ std::vector<Vec3> WaypointPositions(const WorldSettings& world) {
 }
 
 void BuildMission(const WorldSettings& world) {
+    ArmSniperKit();
     SceneParts parts;
     BuildTerrain(world, parts);
     BuildMissionController(parts);

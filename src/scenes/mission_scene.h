@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/catalogue.h"
 #include "platform/engine/math.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/ui.h"
@@ -26,11 +27,17 @@ struct GroundBox {
     engine::Vec3 size;
 };
 
-// What makes one world's mission scene its own. Positions are on x/z (y unused) and measured
-// from the terrain's corner at the origin.
+// What makes one world's mission scene its own, and how the world looks elsewhere (its loading
+// card, its entry in the menu). Its build index and scene name are the catalogue's. Positions are
+// on x/z (y unused) and measured from the terrain's corner at the origin.
 struct WorldSettings {
-    int buildIndex = 4;
-    std::string name = "Big Buck 1";
+    int number = 1;  // the catalogue's world (game::WorldAt)
+    int buildIndex = game::WorldAt(1).buildIndex;
+    std::string name = game::WorldAt(1).sceneName;
+
+    // The picture of its loading cards, and the light over its picture on the menu's entry.
+    const char* loadingArt = "loadcard_world1";
+    engine::Color menuTint{1, 1, 1, 1};
 
     // The ground: size, a flat base height, and gentle hills that fade out over the clearing so
     // that shots from the hide are not blocked.
@@ -78,10 +85,13 @@ struct WorldSettings {
     Biome biome = Biome::Meadow;
 };
 
-// The three worlds: "Big Buck 1" (index 4), "red stag" (index 5), "Mission1" (index 6).
+// The worlds of the catalogue, each with its look: "Big Buck 1" (index 4), "red stag" (index 5),
+// "Mission1" (index 6).
 WorldSettings WorldOne();
 WorldSettings WorldTwo();
 WorldSettings WorldThree();
+// World `number` of the catalogue (held within its worlds), and all of them in order.
+WorldSettings WorldSettingsOf(int number);
 std::vector<WorldSettings> MissionWorlds();
 
 // Ground height above the terrain's corner at (x, z).

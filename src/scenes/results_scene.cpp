@@ -202,6 +202,9 @@ void BuildResultsScene() {
     ui->Rate = button("Rate", kRateIcon, "icon_rate", "RATE US", &FinalSceneButtonManager::RateUs);
     // More opens the maker's page of games, as its caption says (the results controller has no
     // handler of its own for it).
+    manager->RateUSURL = menu::CurrentSettings().gameStoreAppUrl;
+    manager->freeGunURL = menu::CurrentSettings().gameStoreAppUrl;
+    manager->facebookURL = menu::CurrentSettings().socialPageUrl;
     ui->More = hidden(&IconButton(uiObject, "More", kMoreIcon, "icon_more", "MORE GAMES",
                                   [url = menu::CurrentSettings().developerPageUrl] {
                                       engine::LinkOpener::Open(url);
@@ -229,11 +232,11 @@ void BuildResultsScene() {
     manager->RateUS = RateUsPanel(canvas, manager);
 
     // Loading panels last, so they are drawn over everything else.
-    manager->Loading_Panel1 = LoadingPanel(canvas, "Loading_Panel1", WorldCard(1), 4);
-    manager->Loading_Panel2 = LoadingPanel(canvas, "Loading_Panel2", WorldCard(2), 5);
-    manager->Loading_Panel3 = LoadingPanel(canvas, "Loading_Panel3", WorldCard(3), 6);
+    for (int w = 1; w <= game::kWorldCount; ++w)
+        manager->LoadingPanel(w) = LoadingPanel(canvas, game::LoadingPanelName(w).c_str(),
+                                                WorldCard(w), game::WorldAt(w).buildIndex);
     manager->LoadMenupanel =
-        LoadingPanel(canvas, "LoadMenupanel", GameCard("BACK TO THE MAIN MENU"), 3);
+        LoadingPanel(canvas, "LoadMenupanel", GameCard("BACK TO THE MAIN MENU"), game::kMenuScene);
 }
 
 }  // namespace scenes

@@ -9,12 +9,13 @@
 // pieces on a canvas of pixels from the bottom-left corner, the maker's name on a canvas of
 // 100-pixel units whose origin lies under the logo, so that its world height 1.5 puts it just
 // below the logo.
+#include "game/catalogue.h"
 #include "platform/engine/scene_manager.h"
 
 namespace scenes {
 
-inline constexpr int kSplashIndex = 1;
-inline constexpr const char* kSplashName = "Splash";
+inline constexpr int kSplashIndex = game::kSplashScene;
+inline constexpr const char* kSplashName = game::kSplashSceneName;
 
 // The maker's name as the splash shows it (our own studio).
 inline constexpr const char* kStudioName = "COPPERFERN STUDIO";

@@ -30,8 +30,8 @@ protected:
         Install({}, {});
         Engine::AddFrameService("ads", [](float dt) { ads::Services::TickAll(dt); });
         SceneManager::SetBuildList({
-            {0, "First", [] { GameObject::Create("Ads")->AddComponent<_AdManager>(); }},
-            {1, "Second", [] { GameObject::Create("Ads")->AddComponent<_AdManager>(); }},
+            {0, "First", [] { GameObject::Create("Ads")->AddComponent<AdManager>(); }},
+            {1, "Second", [] { GameObject::Create("Ads")->AddComponent<AdManager>(); }},
             {2, "RateCheck", [] { GameObject::Create("Bridge"); }},
         });
     }
@@ -47,11 +47,11 @@ protected:
     }
 
     // Loads the first scene and runs `seconds` of frames.
-    _AdManager* Boot(float seconds = 1) {
+    AdManager* Boot(float seconds = 1) {
         SceneManager::LoadScene(0);
         Engine::ApplySceneLoadNow();
         Run(seconds);
-        return _AdManager::instance().get();
+        return AdManager::instance().get();
     }
     static void Run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) Engine::Step(1.0f / 60);
@@ -204,13 +204,13 @@ TEST_F(AdManagerTest, RewardedVideoIgnoresTheSwitchAndGrantsCoinsWhenFinished) {
 
 TEST_F(AdManagerTest, ASecondControllerIsRemovedAndTheFirstKept) {
     auto* first = Boot(1);
-    Ref<_AdManager> kept(first);
+    Ref<AdManager> kept(first);
     banner->ClearCalls();
     SceneManager::LoadScene(1);
     Engine::Step(1.0f / 60);
     EXPECT_TRUE(kept);
-    EXPECT_EQ(FindObjectsOfType<_AdManager>().size(), 1u);
-    EXPECT_EQ(_AdManager::instance().get(), first);
+    EXPECT_EQ(FindObjectsOfType<AdManager>().size(), 1u);
+    EXPECT_EQ(AdManager::instance().get(), first);
     auto calls = banner->Calls();
     EXPECT_TRUE(Has(calls, "create interstitial interstitial-unit-1-startup"));
     EXPECT_TRUE(Has(calls, "create interstitial interstitial-unit-2-startup"));
@@ -223,12 +223,12 @@ TEST_F(AdManagerTest, BannerThreeIsRemovedWhenItLoadsInTheRatingScene) {
     SceneManager::LoadScene(2);
     Engine::ApplySceneLoadNow();
     ad->show_bannerView_3();
-    EXPECT_TRUE(_AdManager::banner3Requested());
+    EXPECT_TRUE(AdManager::banner3Requested());
     Run(1);
     ASSERT_NE(ad->bannerView_3, nullptr);
     EXPECT_TRUE(ad->bannerView_3->destroyed());
     ad->DestroyBanner3();
-    EXPECT_FALSE(_AdManager::banner3Requested());
+    EXPECT_FALSE(AdManager::banner3Requested());
 }
 
 }  // namespace
@@ -253,7 +253,7 @@ TEST_F(AdManagerTest, AFullScreenAdvertHoldsGameTimeUntilItCloses) {
         if (!c.interstitials) b.interstitialFill = ads::FillRule::Never();
         Install(b, {});
         ads::Services::SetWatched(true);  // a person at the window closes it
-        _AdManager* ad = Boot(2);
+        AdManager* ad = Boot(2);
         ASSERT_NE(ad, nullptr) << c.name;
         Time::SetTimeScale(0.5f);  // what the game set, bullet time say
         Run(0.1f);
@@ -279,7 +279,7 @@ TEST_F(AdManagerTest, AFullScreenAdvertHoldsGameTimeUntilItCloses) {
 TEST_F(AdManagerTest, UnwatchedAdvertsCloseByThemselvesAndTheGameKeepsItsTimetable) {
     // Headless, nobody closes an advert: the test network's closes by itself and game time
     // runs on behind it, so the game's own waits keep their length.
-    _AdManager* ad = Boot(2);
+    AdManager* ad = Boot(2);
     ASSERT_NE(ad, nullptr);
     Run(0.1f);
     ad->show_interstitial();
@@ -293,7 +293,7 @@ TEST_F(AdManagerTest, UnwatchedAdvertsCloseByThemselvesAndTheGameKeepsItsTimetab
 
 TEST_F(AdManagerTest, AnInterstitialAskedDuringABulletTimeShotShowsOnceTheShotIsOver) {
     ads::Services::SetWatched(true);
-    _AdManager* ad = Boot(2);
+    AdManager* ad = Boot(2);
     ASSERT_NE(ad, nullptr);
     auto* player = GameObject::Create("Player");
     auto* eyes = GameObject::Create("Eyes", player);
@@ -339,7 +339,7 @@ TEST_F(AdManagerTest, AnAdRemovalTakesTheBannerAwayAtOnce) {
          {Case{"noads", "true"}, Case{"RateUsRemoveAds", "true"}, Case{"CanShowAds", "false"}}) {
         TearDown();
         SetUp();
-        _AdManager* ad = Boot(2);
+        AdManager* ad = Boot(2);
         ASSERT_NE(ad, nullptr) << c.key;
         auto visible = [this] {
             int n = 0;

@@ -14,13 +14,13 @@
 #include "app/headless.h"
 #include "app/mission_commands.h"
 #include "app/scenario.h"
+#include "game/progress_keys.h"
 #include "hud/controls_card.h"
 #include "menu/menu_settings.h"
 #include "menu/player_settings.h"
 #include "menu/rate_us_to_get_rid_ads.h"
 #include "mission/mission_data.h"
 #include "mission/mission_manager.h"
-#include "mission/progress_keys.h"
 #include "mission/sound_manager.h"
 #include "platform/ad_services/ad_services.h"
 #include "platform/engine/application.h"
@@ -71,12 +71,12 @@ TEST(FreshWorld, ASecondGameSeesNothingOfTheFirst) {
         ASSERT_TRUE(MissionManager::instance());
         ASSERT_TRUE(MissionData::instance());
         ASSERT_TRUE(SoundManager::_instance());
-        ASSERT_TRUE(_AdManager::instance());
+        ASSERT_TRUE(AdManager::instance());
         ASSERT_FALSE(rateUsToGetRidAds::canDownload());
         ASSERT_GT(sniper::Bullet::NextId(), 1);
         ASSERT_EQ(sniper::SpawnPoint::onSpawned().listenerCount(), 1u);
         ASSERT_EQ(Prefs::GetInt("NextMissionNum"), 2);
-        _AdManager::banner3Requested() = true;
+        AdManager::banner3Requested() = true;
         menu::CurrentSettings().rateSwitchUrl = "http://deerhunt.example/switch";
         sniper::InputState::Current().fire = true;
         tween::ScaleTo(engine::GameObject::Create("Pulse"), {2, 2, 2}, tween::kXYZ, 100);
@@ -107,8 +107,8 @@ TEST(FreshWorld, ASecondGameSeesNothingOfTheFirst) {
     EXPECT_FALSE(MissionData::instance());
     EXPECT_FALSE(MissionManager::instance());
     EXPECT_FALSE(SoundManager::_instance());
-    EXPECT_FALSE(_AdManager::instance());
-    EXPECT_FALSE(_AdManager::banner3Requested());
+    EXPECT_FALSE(AdManager::instance());
+    EXPECT_FALSE(AdManager::banner3Requested());
     EXPECT_TRUE(rateUsToGetRidAds::canDownload());
     EXPECT_EQ(menu::CurrentSettings().rateSwitchUrl, "");
     EXPECT_EQ(sniper::Bullet::NextId(), 1);

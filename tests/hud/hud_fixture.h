@@ -51,8 +51,8 @@ protected:
     }
 
     // The ad controller, kept across scenes as at start-up, with both interstitials loaded.
-    _AdManager* BootAdController() {
-        auto* ads = engine::GameObject::Create("Ads")->AddComponent<_AdManager>();
+    AdManager* BootAdController() {
+        auto* ads = engine::GameObject::Create("Ads")->AddComponent<AdManager>();
         engine::Engine::FlushAwake();
         Seconds(1);
         if (!ads->interstitial_1 || !ads->interstitial_1->IsLoaded())

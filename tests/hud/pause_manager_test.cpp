@@ -24,8 +24,8 @@ constexpr int kMissionIndex = 4;
 constexpr int kResultsIndex = 7;
 
 using Factory = std::function<PauseControllerBase*(GameObject*)>;
-const Factory kPlain = [](GameObject* g) { return g->AddComponent<_pausemanager>(); };
-const Factory kWithAdvert = [](GameObject* g) { return g->AddComponent<_mypauseManager>(); };
+const Factory kPlain = [](GameObject* g) { return g->AddComponent<PauseManager>(); };
+const Factory kWithAdvert = [](GameObject* g) { return g->AddComponent<MyPauseManager>(); };
 
 // Writes the time scale every frame, as the sniper kit's bullet-time camera does while it
 // follows a shot.

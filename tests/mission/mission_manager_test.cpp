@@ -272,13 +272,13 @@ TEST_F(MissionManagerTest, GameOverWithoutAnAdControllerSaysSoAndGoesOn) {
 
 TEST_F(MissionManagerTest, GameOverAsksTheKeptAdController) {
     Load();
-    GameObject::Create("Ads")->AddComponent<_AdManager>();
+    GameObject::Create("Ads")->AddComponent<AdManager>();
     Frames(1);
     manager->Gameover();
     EXPECT_EQ(CountLines(LogStream::Error, "no ad controller"), 0);
     Seconds(3.1f);
     EXPECT_EQ(ActiveSceneIndex(), kResultsIndex);
-    EXPECT_NE(engine::FindObjectOfType<_AdManager>(), nullptr) << "it lives on";
+    EXPECT_NE(engine::FindObjectOfType<AdManager>(), nullptr) << "it lives on";
 }
 
 TEST_F(MissionManagerTest, ASceneWithoutItsTableDoesNotStartTheMission) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/progress_keys.h"
 #include "mission/damage_manager.h"
 #include "mission/destroer_deer.h"
 #include "mission/enemy_movement_script.h"
@@ -17,7 +18,6 @@
 #include "mission/hit_body.h"
 #include "mission/mission_data.h"
 #include "mission/mission_manager.h"
-#include "mission/progress_keys.h"
 #include "mission/sound_manager.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/audio.h"
@@ -31,6 +31,7 @@
 #include "platform/sniper_kit/bullet.h"
 #include "platform/sniper_kit/score_keeper.h"
 #include "platform/sniper_kit/spawn_point.h"
+#include "scenes/sniper_kit_setup.h"
 
 namespace mission_test {
 
@@ -156,6 +157,7 @@ protected:
     }
 
     void Build() {
+        scenes::ArmSniperKit();  // as the game's mission builder does
         if (options.withMissionData) {
             auto* g = GameObject::Create("MissionData");
             data = g->AddComponent<MissionData>();

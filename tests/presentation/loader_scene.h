@@ -213,7 +213,7 @@ protected:
 
     // The ad controller, kept across scenes; it loads its interstitials on its first frame.
     void AddAdController() {
-        GameObject::Create("AdController")->AddComponent<_AdManager>();
+        GameObject::Create("AdController")->AddComponent<AdManager>();
         Engine::FlushAwake();
         Frames(1);
     }

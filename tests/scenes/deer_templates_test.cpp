@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "game/catalogue.h"
 #include "game/looks.h"
 #include "mission/damage_manager.h"
 #include "mission/destroer_deer.h"
@@ -137,7 +138,7 @@ TEST_F(DeerTemplateTest, EachKindCarriesEverythingADeerNeeds) {
             // of the starting gun does not.
             sniper::Bullet bullet;
             bullet.id = sniper::Bullet::NextId();
-            bullet.damage = sniper::Gun::Preset(0).damage;
+            bullet.damage = game::kGuns[0].figures.damage;
             EXPECT_EQ(receiver->WouldKill(bullet, receiver->isHeadZone), z.head) << z.part;
         }
         engine::Destroy(deer);

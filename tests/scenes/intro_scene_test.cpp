@@ -89,7 +89,7 @@ TEST_F(IntroSceneTest, HoldsTheCinematic) {
     EXPECT_EQ(shot->falseidle.get(), &shot->gameObject());
     EXPECT_EQ(shot->fielvalue, 150);
 
-    EXPECT_NE(At("AdManager")->GetComponent<_AdManager>(), nullptr) << "the first scene's ads";
+    EXPECT_NE(At("AdManager")->GetComponent<AdManager>(), nullptr) << "the first scene's ads";
     EXPECT_TRUE(At("IntroUI/Skip")->GetComponent<engine::Button>()->pressable());
 }
 
@@ -128,8 +128,8 @@ TEST_F(IntroSceneTest, HandsOverToTheSplashAtAboutEightySixSeconds) {
     RunTo(86.2);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 1);
     EXPECT_EQ(engine::Audio::CountPlayed("sniper_shot"), 2) << "the opening shot and the sniper's";
-    ASSERT_TRUE(_AdManager::instance()) << "the ad controller is kept";
-    EXPECT_EQ(_AdManager::instance()->gameObject().sceneHandle(), 0);
+    ASSERT_TRUE(AdManager::instance()) << "the ad controller is kept";
+    EXPECT_EQ(AdManager::instance()->gameObject().sceneHandle(), 0);
     EXPECT_EQ(engine::Time::timeScale(), 1);
 }
 

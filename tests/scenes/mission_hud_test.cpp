@@ -35,8 +35,8 @@ TEST_F(MissionHudTest, EachWorldCarriesItsPauseVariantAndWeather) {
         Load(index);
         GameObject* controller = At("MissionManager");
         ASSERT_NE(controller, nullptr) << index;
-        EXPECT_EQ(controller->GetComponent<_mypauseManager>() != nullptr, advert) << index;
-        EXPECT_EQ(controller->GetComponent<_pausemanager>() != nullptr, !advert) << index;
+        EXPECT_EQ(controller->GetComponent<MyPauseManager>() != nullptr, advert) << index;
+        EXPECT_EQ(controller->GetComponent<PauseManager>() != nullptr, !advert) << index;
         EXPECT_EQ(engine::FindObjectOfType<LightningThundering>() != nullptr, storm) << index;
         Frames(1);
         EXPECT_EQ(Tagged("Destination").size() >= 6, true) << index;
@@ -104,15 +104,15 @@ TEST_F(MissionHudTest, ZoomSliderFollowsTheScopeAndCoversTheCarriedGunsSteps) {
 TEST_F(MissionHudTest, TheFirstScenesAdControllerIsKeptAndALaterOneRemoved) {
     Load(0);
     Frames(1);
-    Ref<_AdManager> first(_AdManager::instance().get());
+    Ref<AdManager> first(AdManager::instance().get());
     ASSERT_TRUE(first);
     Load(3);  // the menu brings its own
     Frames(1);
     Load(4);
     Frames(1);
     EXPECT_TRUE(first);
-    EXPECT_EQ(engine::FindObjectsOfType<_AdManager>().size(), 1u);
-    EXPECT_EQ(_AdManager::instance().get(), first.get());
+    EXPECT_EQ(engine::FindObjectsOfType<AdManager>().size(), 1u);
+    EXPECT_EQ(AdManager::instance().get(), first.get());
 }
 
 }  // namespace

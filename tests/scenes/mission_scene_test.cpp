@@ -115,7 +115,7 @@ TEST_F(MissionSceneTest, EachWorldHoldsTheMissionsContent) {
         EXPECT_EQ(Count<sniper::ScoreKeeper>(), 1u);
         EXPECT_EQ(Count<engine::Terrain>(), 1u);
         EXPECT_EQ(Count<EscapeAreaDetector>(), 1u);
-        EXPECT_EQ(Count<_AdManager>(), 0u) << "the ad controller comes from the first scene";
+        EXPECT_EQ(Count<AdManager>(), 0u) << "the ad controller comes from the first scene";
         GameObject* controller = At("MissionManager");
         ASSERT_NE(controller, nullptr);
         EXPECT_NE(controller->GetComponent<MissionData>(), nullptr);

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "mission/progress_keys.h"
+#include "game/progress_keys.h"
 #include "platform/engine/engine.h"
 #include "platform/progress_store/prefs.h"
 #include "scene_fixture.h"

@@ -20,9 +20,10 @@
 #include "app/autoplay_skill.h"
 #include "app/deer_targets.h"
 #include "app/game_reset.h"
+#include "game/catalogue.h"
+#include "game/progress_keys.h"
 #include "hud/pause_manager.h"
 #include "mission/mission_manager.h"
-#include "mission/progress_keys.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "platform/progress_store/prefs.h"
@@ -50,18 +51,18 @@ struct Range {
 };
 constexpr std::int64_t kMany = 100000000;
 const Range kRanges[] = {
-    {keys::kNextMissionNum, 0, keys::kLastMission + 1},
-    {keys::kLastMissionCompleted, 0, keys::kLastMission},
+    {keys::kNextMissionNum, 0, game::kLastMission + 1},
+    {keys::kLastMissionCompleted, 0, game::kLastMission},
     {keys::kDidUserWin, 0, 1},
     {keys::kTotalTargetHunt, 0, 15},
     {keys::kMissionTargetHunt, -15, 0},
     {keys::kCheckHeadShot, 0, kMany},
     {keys::kDeerTotalHunt, 0, kMany},
     {keys::kAllTotalHunt, 0, kMany},
-    {keys::kOpenWorldCompleted, 0, keys::kLastMission},
+    {keys::kOpenWorldCompleted, 0, game::kLastMission},
     {keys::kRedStagWorldCompleted, 0, kMany},
     {keys::kBigBuckWorldCompleted, 0, kMany},
-    {keys::kOpenWorldCompletedTotal, 0, keys::kLastMission},
+    {keys::kOpenWorldCompletedTotal, 0, game::kLastMission},
     {keys::kRedStagWorldCompletedTotal, 0, kMany},
     {keys::kBigBuckWorldCompletedTotal, 0, kMany},
     {keys::kDeerTotalCoin, 0, kMany},
@@ -78,7 +79,7 @@ constexpr std::string_view kWorldCounters[3][2] = {
 // What is wrong with the store now, or "".
 std::string BrokenInvariant() {
     int selected = 0;
-    for (std::string_view key : keys::kGunSelectKeys) selected += keys::IsFlagSet(key) ? 1 : 0;
+    for (const game::Gun& gun : game::kGuns) selected += keys::IsFlagSet(gun.selectKey) ? 1 : 0;
     if (selected > 1) return std::to_string(selected) + " gun-selection flags read \"true\"";
     for (const auto& [counter, total] : kWorldCounters)
         if (Prefs::GetInt(total, 0) < Prefs::GetInt(counter, 0))

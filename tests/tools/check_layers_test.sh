@@ -55,7 +55,7 @@ expect_check PASS "includes to the same layer, one below and beside" "$scratch/s
 tree
 printf '#include "scenes/s.h"\n' >>"$scratch/src/platform/engine/b.h"
 expect_check FAIL "the engine including the scenes" "$scratch/src" \
-    'platform/engine/b.h:2: platform/engine (layer 0) includes scenes/s.h (layer 7, above it)'
+    'platform/engine/b.h:2: platform/engine (layer 0) includes scenes/s.h (layer 8, above it)'
 
 tree
 printf '  #  include "menu/m.h"\n' >>"$scratch/src/platform/engine/a.h"

@@ -1,35 +1,29 @@
 #include "platform/sniper_kit/gun.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/engine/log.h"
+#include "platform/sniper_kit/kit_settings.h"
 
 namespace sniper {
 
-namespace {
-constexpr std::array<GunPreset, Gun::kSlots> kPresets{{
-    {"starting gun", 50, 1.0f, 4, {30, 20, 12, 6}},
-    {"rifle", 60, 1.0f, 4, {30, 20, 12, 6}},
-    {"dragnov", 70, 0.8f, 4, {30, 20, 12, 6}},
-    {"hawk", 80, 1.0f, 4, {30, 20, 12, 6}},
-    {"mk14", 100, 0.5f, 4, {30, 20, 12, 6}},
-    {"mini gun", 100, 0.2f, 4, {30, 20, 12, 6}},
-}};
-}  // namespace
-
 GunPreset Gun::Preset(int slot) {
-    if (slot < 0 || slot >= kSlots) {
+    const std::vector<KitSettings::Slot>& slots = KitSettings::Current().slots;
+    if (slot < 0 || slot >= static_cast<int>(slots.size())) {
         engine::Log::Error("gun: no preset for slot " + std::to_string(slot) +
                            ", using the starting gun");
-        return kPresets[0];
+        return slots.empty() ? GunPreset{} : slots.front().preset;
     }
-    return kPresets[static_cast<std::size_t>(slot)];
+    return slots[static_cast<std::size_t>(slot)].preset;
 }
 
 void Gun::UsePreset(int s) {
-    GunPreset p = Preset(s);
-    slot = (s >= 0 && s < kSlots) ? s : 0;
+    const int count = static_cast<int>(KitSettings::Current().slots.size());
+    UsePreset(Preset(s));
+    slot = (s >= 0 && s < count) ? s : 0;
+}
+
+void Gun::UsePreset(const GunPreset& p) {
     gunName = p.gunName;
     damage = p.damage;
     fireInterval = p.fireInterval;

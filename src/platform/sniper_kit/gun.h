@@ -10,27 +10,27 @@
 
 namespace sniper {
 
-// The stock figures of the gun in one slot: damage per bullet, seconds between shots, and the
-// scope's fields of view (degrees), widest first; the first `zoomSteps` entries are used.
+// The stock figures of a gun: its name, damage per bullet, seconds between shots, and the
+// scope's fields of view (degrees), widest first; the first `zoomSteps` entries are used. The
+// defaults are those of a Gun component that was given no preset.
 struct GunPreset {
     static constexpr int kMaxZoomSteps = 6;
-    const char* gunName;
-    int damage;
-    float fireInterval;
-    int zoomSteps;
-    std::array<float, kMaxZoomSteps> zoomFOVs;
+    const char* gunName = "starting gun";
+    int damage = 50;
+    float fireInterval = 1.0f;
+    int zoomSteps = 4;
+    std::array<float, kMaxZoomSteps> zoomFOVs{30, 20, 12, 6};
 };
 
 class Gun : public engine::Component {
 public:
-    static constexpr int kSlots = 6;
     // Fraction of the remaining way the camera's field of view moves each frame.
     static constexpr float kFovEase = 0.1f;
 
-    int slot = 0;  // 0..5
-    std::string gunName = "starting gun";
-    int damage = 50;            // per bullet, for a body shot
-    float fireInterval = 1.0f;  // seconds of scaled game time between shots
+    int slot = 0;  // its place in the gun handler's list
+    std::string gunName = GunPreset{}.gunName;
+    int damage = GunPreset{}.damage;                // per bullet, for a body shot
+    float fireInterval = GunPreset{}.fireInterval;  // seconds of scaled game time between shots
     std::vector<float> zoomFOVs{30, 20, 12, 6};
     bool isScoped = false;
     // Index into zoomFOVs, stored as given; every read goes through ClampedZoomStep().
@@ -41,10 +41,13 @@ public:
     engine::ClipRef fireClip;
     float fireVolume = 1;
 
-    // The stock figures of `slot`; an unknown slot logs an error and gets the starting gun's.
+    // The stock figures of `slot`, as the game gave them (KitSettings); a slot it gave none for
+    // logs an error and gets slot 0's (with no slots at all, GunPreset's defaults).
     static GunPreset Preset(int slot);
     // Sets slot, name, damage, fire interval and the scope's steps from the preset of `slot`.
     void UsePreset(int slot);
+    // Sets name, damage, fire interval and the scope's steps from `preset`.
+    void UsePreset(const GunPreset& preset);
 
     // zoomStep kept inside the list (0 when the list is empty).
     int ClampedZoomStep() const;

@@ -1,22 +1,20 @@
 #include "platform/sniper_kit/gun_handler.h"
 
-#include <array>
 #include <string>
 
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
-#include "platform/progress_store/prefs.h"
 #include "platform/sniper_kit/bullet_time_camera.h"
+#include "platform/sniper_kit/kit_settings.h"
 
 namespace sniper {
 
 int GunHandler::CarriedSlotFromFlags() {
-    static constexpr std::array<const char*, 5> kKeys{
-        "GunSelectTwo", "GunSelectThree", "GunSelectFour", "GunSelectFive", "GunSelectSix"};
-    for (std::size_t i = 0; i < kKeys.size(); ++i)
-        if (progress::Prefs::GetString(kKeys[i], "") == "true") return static_cast<int>(i) + 1;
+    const KitSettings& kit = KitSettings::Current();
+    for (std::size_t slot = 1; slot < kit.slots.size(); ++slot)
+        if (kit.IsSet(kit.slots[slot].selectKey)) return static_cast<int>(slot);
     return 0;
 }
 

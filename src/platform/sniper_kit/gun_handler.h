@@ -16,15 +16,15 @@ namespace sniper {
 
 class GunHandler : public engine::Component {
 public:
-    std::vector<engine::Ref<Gun>> guns;  // index = slot, 0..5
+    std::vector<engine::Ref<Gun>> guns;  // index = slot
     int currentGun = 0;
     // The player's camera: shots start at it and go along its forward axis. Left empty, it is
     // the camera under this object, else the main camera.
     engine::Ref<engine::Camera> camera;
     int bulletsFired = 0;
 
-    // The slot the saved flags choose: the first of "GunSelectTwo" .. "GunSelectSix" that reads
-    // exactly "true" gives slot 1 .. 5; none gives slot 0.
+    // The slot the saved flags choose (KitSettings): the first slot from 1 on whose flag is set;
+    // none gives slot 0, whose own flag is never consulted.
     static int CarriedSlotFromFlags();
 
     // Picks the carried gun and finds the camera.

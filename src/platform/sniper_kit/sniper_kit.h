@@ -7,5 +7,6 @@
 #include "platform/sniper_kit/hit_receiver.h"
 #include "platform/sniper_kit/input_controller.h"
 #include "platform/sniper_kit/input_state.h"
+#include "platform/sniper_kit/kit_settings.h"
 #include "platform/sniper_kit/score_keeper.h"
 #include "platform/sniper_kit/spawn_point.h"

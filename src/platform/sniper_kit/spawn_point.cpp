@@ -2,13 +2,12 @@
 
 #include <cmath>
 #include <string>
-#include <utility>
 
 #include "platform/engine/log.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/random.h"
 #include "platform/engine/world.h"
-#include "platform/progress_store/prefs.h"
+#include "platform/sniper_kit/kit_settings.h"
 
 namespace sniper {
 
@@ -25,13 +24,10 @@ engine::Signal<engine::GameObject*>& SpawnPoint::onSpawned() {
 }
 
 int SpawnPoint::StartIndexFromFlags() {
-    static constexpr std::pair<const char*, int> kFlags[] = {
-        {"GunSelectOne", 0},  {"GunSelectTwo", 1},  {"GunSelectThree", 2},
-        {"GunSelectFour", 3}, {"GunSelectFive", 3}, {"GunSelectSix", 3},
-    };
+    const KitSettings& kit = KitSettings::Current();
     int index = 0;
-    for (const auto& [key, value] : kFlags)
-        if (progress::Prefs::GetString(key, "") == "true") index = value;
+    for (const KitSettings::Slot& slot : kit.slots)
+        if (kit.IsSet(slot.selectKey)) index = slot.firstTemplate;
     return index;
 }
 

@@ -26,9 +26,8 @@ public:
     // Heading of every new deer, degrees about the vertical axis.
     static constexpr float kHeading = 90;
 
-    // The first template index the carried gun asks for: "GunSelectOne" 0, "GunSelectTwo" 1,
-    // "GunSelectThree" 2, any of "GunSelectFour" .. "GunSelectSix" 3 (a later "true" wins);
-    // none set gives 0.
+    // The first template index the carried gun asks for: the `firstTemplate` of the gun slot
+    // whose flag is set (KitSettings; of several, the last slot's); none set gives 0.
     static int StartIndexFromFlags();
 
     void Awake() override;

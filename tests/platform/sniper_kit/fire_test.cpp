@@ -60,7 +60,7 @@ TEST_F(FireTest, AShotHitsTheReceiverOnTheRayWithTheGunsDamage) {
 TEST_F(FireTest, DamageComesFromTheGunInHand) {
     auto* zone = MakeZone("Chest", {0, kEye, 20});
     Ready();
-    for (int slot = 0; slot < Gun::kSlots; ++slot) {
+    for (int slot = 0; slot < kit_test::kGunSlots; ++slot) {
         p.handler->SwitchGun(slot);
         Frames(70);  // past every fire interval
         ASSERT_TRUE(p.handler->Fire()) << "slot " << slot;

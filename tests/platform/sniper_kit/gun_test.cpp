@@ -51,7 +51,7 @@ TEST_F(GunTest, CarriedGunComesFromTheFirstFlagOfTwoToSix) {
         EXPECT_EQ(p.handler->currentGun, c.slot) << c.name;
         ASSERT_NE(p.handler->CurrentGun(), nullptr) << c.name;
         EXPECT_EQ(p.handler->CurrentGun()->slot, c.slot) << c.name;
-        for (int i = 0; i < Gun::kSlots; ++i)
+        for (int i = 0; i < kit_test::kGunSlots; ++i)
             EXPECT_EQ(p.guns[i]->gameObject().activeSelf(), i == c.slot) << c.name << ": gun " << i;
     }
 }
@@ -93,7 +93,7 @@ TEST_F(GunTest, SwitchGunShowsOnlyThatGunAndLowersTheOldScope) {
     EXPECT_EQ(p.handler->currentGun, 3);
     EXPECT_EQ(p.handler->CurrentGun(), p.guns[3]);
     EXPECT_FALSE(p.guns[0]->isScoped);
-    for (int i = 0; i < Gun::kSlots; ++i)
+    for (int i = 0; i < kit_test::kGunSlots; ++i)
         EXPECT_EQ(p.guns[i]->gameObject().activeSelf(), i == 3) << "gun " << i;
 
     for (int bad : {-1, 6, 100}) {

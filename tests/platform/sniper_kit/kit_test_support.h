@@ -21,12 +21,32 @@ namespace kit_test {
 
 inline constexpr float kFrame = 1.0f / 60;
 
+// The kit as a game gives it its guns: six slots, each chosen by its saved flag, with the spawn
+// points' first template and the stock figures of each (the deer game's guns, as its scene
+// builders hand them to the kit).
+inline constexpr int kGunSlots = 6;
+inline void ArmLikeTheGame() {
+    sniper::KitSettings& kit = sniper::KitSettings::Current();
+    kit.flagSet = "true";
+    kit.coinKey = "DeerTotalcoin";
+    kit.slots = {
+        {"GunSelectOne", 0, {"starting gun", 50, 1.0f, 4, {30, 20, 12, 6}}},
+        {"GunSelectTwo", 1, {"rifle", 60, 1.0f, 4, {30, 20, 12, 6}}},
+        {"GunSelectThree", 2, {"dragnov", 70, 0.8f, 4, {30, 20, 12, 6}}},
+        {"GunSelectFour", 3, {"hawk", 80, 1.0f, 4, {30, 20, 12, 6}}},
+        {"GunSelectFive", 3, {"mk14", 100, 0.5f, 4, {30, 20, 12, 6}}},
+        {"GunSelectSix", 3, {"mini gun", 100, 0.2f, 4, {30, 20, 12, 6}}},
+    };
+}
+
 class KitTest : public ::testing::Test {
 protected:
-    // A world of its own (an empty store, no input) and a quiet log.
+    // A world of its own (an empty store, no input) with the kit armed as the game arms it,
+    // and a quiet log.
     void SetUp() override {
         world_.emplace();
         engine::Log::SetEcho(false);
+        ArmLikeTheGame();
     }
     std::optional<engine::World> world_;
     static void Frames(int n) {
@@ -68,7 +88,7 @@ struct Player {
 // A player at the origin, eyes 1.6 m up looking along +z, with one gun per slot (stock
 // figures) under it.
 // Nothing has had its creation step yet: set flags first, then call engine::Engine::FlushAwake.
-inline Player MakePlayer(int gunCount = sniper::Gun::kSlots) {
+inline Player MakePlayer(int gunCount = kGunSlots) {
     Player p;
     p.root = engine::GameObject::Create("Player");
     auto* eyes = engine::GameObject::Create("Eyes", p.root);

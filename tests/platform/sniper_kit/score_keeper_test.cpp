@@ -36,6 +36,16 @@ TEST_F(ScoreKeeperTest, ScoresAreAddedToTheScoreAndTheCoins) {
     }
 }
 
+TEST_F(ScoreKeeperTest, WithoutACoinKeyFromTheGameOnlyTheScoreCounts) {
+    KitSettings::Current().coinKey.clear();
+    progress::Prefs::SetInt("DeerTotalcoin", 250);
+    auto* keeper = GameObject::Create("Score")->AddComponent<ScoreKeeper>();
+    keeper->AddScore(40, 120);
+    EXPECT_EQ(keeper->score, 40);
+    EXPECT_EQ(progress::Prefs::GetInt("DeerTotalcoin", -1), 250);
+    EXPECT_EQ(progress::Prefs::Store().Entries().size(), 1u) << "no other value was written";
+}
+
 TEST_F(ScoreKeeperTest, TheDistanceOfTheShotIsKept) {
     auto* keeper = GameObject::Create("Score")->AddComponent<ScoreKeeper>();
     keeper->AddScore(10, 87.5f);

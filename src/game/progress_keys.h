@@ -1,8 +1,8 @@
 #pragma once
 // Every key of the saved progress store, in one place, so that the mission scenes, the results
-// screen, the menu and the ad controller all spell them the same way. The store holds integers and
-// string flags; a flag counts as set only when it reads exactly "true".
-#include <array>
+// screen, the menu, the ad controller, the built-in player and the balance tool all spell them the
+// same way. The store holds integers and string flags; a flag counts as set only when it reads
+// exactly "true". Which key belongs to which gun or world is the catalogue's (game/catalogue.h).
 #include <string_view>
 
 #include "platform/progress_store/prefs.h"
@@ -74,49 +74,9 @@ inline constexpr std::string_view kSettingsEffectsVolume = "SettingsEffectsVolum
 inline constexpr std::string_view kSettingsFullScreen = "SettingsFullScreen";
 inline constexpr std::string_view kSettingsQuickStart = "SettingsQuickStart";
 
-// Number of gun slots; slot 0 is the starting gun.
-inline constexpr int kGunCount = 6;
-
-// The six gun-selection flags in slot order, "GunSelectOne" (slot 0) to "GunSelectSix" (slot 5).
-inline constexpr std::array<std::string_view, kGunCount> kGunSelectKeys = {
-    kGunSelectOne, kGunSelectTwo, kGunSelectThree, kGunSelectFour, kGunSelectFive, kGunSelectSix};
-
-// The five ownership flags: entry n - 1 is the flag of gun slot n (1 to 5).
-inline constexpr std::array<std::string_view, kGunCount - 1> kGunBuyedKeys = {
-    kGunOneBuyed, kGunTwoBuyed, kGunThreeBuyed, kGunFourBuyed, kGunFiveBuyed};
-
-// The selection flag of a gun slot; "" for a slot outside 0..5.
-constexpr std::string_view GunSelectKey(int slot) {
-    return slot >= 0 && slot < kGunCount ? kGunSelectKeys[static_cast<std::size_t>(slot)] : "";
-}
-
-// The ownership flag of a gun slot 1..5; "" for slot 0 (always owned) and for bad slots.
-constexpr std::string_view GunBuyedKey(int slot) {
-    return slot >= 1 && slot < kGunCount ? kGunBuyedKeys[static_cast<std::size_t>(slot - 1)] : "";
-}
-
 // True when the string flag `key` reads exactly "true"; a missing key reads as `def`.
 inline bool IsFlagSet(std::string_view key, std::string_view def = "") {
     return progress::Prefs::GetString(key, def) == kTrue;
 }
-
-// Mission numbers and worlds.
-inline constexpr int kFirstMission = 1;
-inline constexpr int kLastMission = 30;
-inline constexpr int kMissionsPerWorld = 10;
-
-// The world (1 to 3) that holds a mission number: up to 10 is world 1, 11 to 20 world 2, the
-// rest world 3.
-constexpr int WorldOfMission(int mission) {
-    return mission <= kMissionsPerWorld ? 1 : mission <= 2 * kMissionsPerWorld ? 2 : 3;
-}
-
-// Names of the three mission scenes, world 1 to world 3.
-inline constexpr std::string_view kWorldOneScene = "Big Buck 1";
-inline constexpr std::string_view kWorldTwoScene = "red stag";
-inline constexpr std::string_view kWorldThreeScene = "Mission1";
-
-// Build index of the results screen.
-inline constexpr int kResultsSceneIndex = 7;
 
 }  // namespace keys
