@@ -18,15 +18,13 @@ LAYERS='
 4  ads
 5  mission
 6  hud
-7  menu presentation
-8  scenes
-9  app
-10 desktop
-11 main
+7  presentation
+8  menu
+9  scenes
+10 app
+11 desktop
+12 main
 '
-# menu and presentation share a layer: the loading screens read the player's quick-start setting
-# (presentation/quick_start.cpp includes menu/player_settings.h) and the rating check's wait
-# offers the quick-start skip area (menu/loadnextscene.cpp includes presentation/quick_start.h).
 set -eu
 src=${1:-$(dirname "$0")/../src}
 if [ ! -d "$src" ]; then

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "game/player_settings.h"
 #include "menu/menu_settings.h"
-#include "menu/player_settings.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/progress_store/progress_store.h"

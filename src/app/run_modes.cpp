@@ -7,7 +7,7 @@
 #include "app/autoplay.h"
 #include "app/headless.h"
 #include "app/scenario.h"
-#include "menu/player_settings.h"
+#include "game/player_settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"

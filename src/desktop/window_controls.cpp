@@ -3,8 +3,8 @@
 #include <string>
 
 #include "desktop/advert_overlay.h"
+#include "game/player_settings.h"
 #include "hud/pause_manager.h"
-#include "menu/player_settings.h"
 #include "menu/quit_game.h"
 #include "menu/settings_panel.h"
 #include "platform/engine/engine.h"

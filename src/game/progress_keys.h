@@ -64,7 +64,7 @@ inline constexpr std::string_view kRateUsRemoveAds = "RateUsRemoveAds";
 inline constexpr std::string_view kMusicOff = "MusicOff";
 inline constexpr std::string_view kIsRateUsShowing = "isRateUsShowing";
 
-// The player's settings (see menu/player_settings.h for their ranges and defaults). Integers:
+// The player's settings (see game/player_settings.h for their ranges and defaults). Integers:
 // the mouse's sensitivity in percent of the standard feel, the master and effects volumes in
 // percent. Flags: invert the mouse's vertical aim, play on the whole screen, quick start.
 inline constexpr std::string_view kSettingsMouseSensitivity = "SettingsMouseSensitivity";

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/player_settings.h"
 #include "hud/controls_card.h"
-#include "menu/player_settings.h"
 
 namespace {
 

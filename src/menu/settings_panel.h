@@ -2,7 +2,7 @@
 // The settings panel, the same in the main menu and in a mission's pause panel: the mouse's
 // sensitivity and vertical direction, the master volume, music on or off, the effects volume,
 // window or full screen, quick start, and a button that shows the controls card. Every change
-// is stored at once (menu/player_settings.h); the sliders and figures show the stored values
+// is stored at once (game/player_settings.h); the sliders and figures show the stored values
 // whenever the panel opens.
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "menu/player_settings.h"
+#include "game/player_settings.h"
 
 bool QuickStartArea::PressShown() {
     engine::Button* last = nullptr;

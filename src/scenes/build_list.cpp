@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "menu/player_settings.h"
+#include "game/player_settings.h"
 #include "platform/engine/engine.h"
 #include "scenes/bridge_scene.h"
 #include "scenes/intro_scene.h"

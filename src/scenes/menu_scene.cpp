@@ -11,6 +11,7 @@
 
 #include "ads/ad_manager.h"
 #include "game/catalogue.h"
+#include "game/player_settings.h"
 #include "game/progress_keys.h"
 #include "menu/button_controll.h"
 #include "menu/call_rate_us_func.h"
@@ -22,7 +23,6 @@
 #include "menu/my_gun_handler.h"
 #include "menu/my_menuanimationsound.h"
 #include "menu/playbackground.h"
-#include "menu/player_settings.h"
 #include "menu/quit_game.h"
 #include "menu/rate_us_to_get_rid_ads.h"
 #include "menu/settings_panel.h"

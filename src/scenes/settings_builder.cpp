@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/player_settings.h"
 #include "menu/choice_pair.h"
-#include "menu/player_settings.h"
 #include "scenes/menu_widgets.h"
 #include "scenes/ui_builders.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "desktop_fixture.h"
+#include "game/player_settings.h"
 #include "hud/pause_manager.h"
-#include "menu/player_settings.h"
 #include "platform/engine/application.h"
 #include "platform/engine/time.h"
 #include "presentation/quick_start.h"

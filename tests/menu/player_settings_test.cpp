@@ -1,7 +1,7 @@
 // The player's settings in the progress store: their defaults, ranges and keys, a damaged value
 // falling back to its default with one line, the audio mix they set, and the settings panel's
 // handlers and figures.
-#include "menu/player_settings.h"
+#include "game/player_settings.h"
 
 #include <gtest/gtest.h>
 

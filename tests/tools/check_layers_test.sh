@@ -36,13 +36,16 @@ expect_check() {
 # A small tree of the real folders: the engine, a game folder and the scenes over them.
 tree() {
     rm -rf "$scratch/src"
-    mkdir -p "$scratch/src/platform/engine" "$scratch/src/menu" "$scratch/src/presentation" \
+    mkdir -p "$scratch/src/platform/engine" "$scratch/src/platform/web" \
+             "$scratch/src/platform/tween" "$scratch/src/menu" "$scratch/src/presentation" \
              "$scratch/src/scenes"
     printf '#pragma once\n#include <vector>\n#include "platform/engine/b.h"\n' \
         >"$scratch/src/platform/engine/a.h"
     printf '#pragma once\n' >"$scratch/src/platform/engine/b.h"
+    printf '#include "platform/tween/t.h"\n' >"$scratch/src/platform/web/w.h"
+    printf '#include "platform/web/w.h"\n' >"$scratch/src/platform/tween/t.h"
     printf '#include "presentation/p.h"\n#include "platform/engine/a.h"\n' >"$scratch/src/menu/m.h"
-    printf '#include "menu/m.h"\n' >"$scratch/src/presentation/p.h"
+    printf '#include "platform/web/w.h"\n' >"$scratch/src/presentation/p.h"
     printf '#include "menu/m.h"\n#include "scenes/s.h"\n#include "near.h"\n' \
         >"$scratch/src/scenes/s.cpp"
 }
@@ -55,7 +58,12 @@ expect_check PASS "includes to the same layer, one below and beside" "$scratch/s
 tree
 printf '#include "scenes/s.h"\n' >>"$scratch/src/platform/engine/b.h"
 expect_check FAIL "the engine including the scenes" "$scratch/src" \
-    'platform/engine/b.h:2: platform/engine (layer 0) includes scenes/s.h (layer 8, above it)'
+    'platform/engine/b.h:2: platform/engine (layer 0) includes scenes/s.h (layer 9, above it)'
+
+tree
+printf '#include "menu/m.h"\n' >>"$scratch/src/presentation/p.h"
+expect_check FAIL "the loading screens including the menu" "$scratch/src" \
+    'presentation/p.h:2: presentation (layer 7) includes menu/m.h (layer 8, above it)'
 
 tree
 printf '  #  include "menu/m.h"\n' >>"$scratch/src/platform/engine/a.h"

@@ -1,4 +1,4 @@
-#include "menu/player_settings.h"
+#include "game/player_settings.h"
 
 #include <algorithm>
 #include <cstdint>
