@@ -5,8 +5,8 @@
 #
 # The layers, lowest first. A folder may include its own layer and the layers below; folders of
 # one layer may include each other. The build keeps the layers between libraries as well (each
-# library's include root holds only its own folders, see CMakeLists.txt); this check also keeps
-# them inside the one library that holds the game's folders, and names every wrong include.
+# library's include root holds only its own folders, see CMakeLists.txt); this check reads the
+# sources rather than the build, so it names every wrong include, file and line, at once.
 # A folder of SRC that is not in the table fails the check, so that a new one is placed.
 #
 #   layer  folders
