@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "game/catalogue.h"
+#include "scenes/menu_widgets.h"
 #include "scenes/mission_scene.h"
 
 namespace scenes {
@@ -15,18 +16,7 @@ using engine::Rect;
 namespace {
 
 constexpr Color kNight{0.02f, 0.02f, 0.02f, 1};
-constexpr Color kWheat{0.96f, 0.87f, 0.65f, 1};
 constexpr Color kShadow{0, 0, 0, 0.7f};
-
-engine::Image* Picture(GameObject* parent, const char* name, Rect rect, const char* sprite,
-                       Color color) {
-    auto* image = GameObject::Create(name, parent)->AddComponent<engine::Image>();
-    image->rect = rect;
-    image->sprite = sprite;
-    image->color = color;
-    image->raycastTarget = false;
-    return image;
-}
 
 engine::Text* Words(GameObject* parent, const char* name, Rect rect, std::string text, int fontSize,
                     Color color) {
@@ -61,19 +51,19 @@ LoadingCard BuildLoadingCard(GameObject* parent, const char* name, const CardLoo
     base->color = kNight;
     base->raycastTarget = true;
 
-    Picture(card.panel, "Art", layout.art, look.art, {1, 1, 1, 1});
+    Decoration(card.panel, "Art", layout.art, look.art, {1, 1, 1, 1});
     const float top = layout.textTop;
     // A shade under the words, deepening down to them and even below, so they read over any
     // sky or snow.
     constexpr Color kShade{0.02f, 0.03f, 0.02f, 0.78f};
-    Picture(card.panel, "Shade", {0, top - 140, 1280, 200}, "loadcard_fade", kShade);
-    Picture(card.panel, "ShadeBelow", {0, top + 60, 1280, 720 - (top + 60)}, "", kShade);
+    Decoration(card.panel, "Shade", {0, top - 140, 1280, 200}, "loadcard_fade", kShade);
+    Decoration(card.panel, "ShadeBelow", {0, top + 60, 1280, 720 - (top + 60)}, "", kShade);
     Words(card.panel, "Shadow", {193, top + 4, 900, 100}, look.title, 84, kShadow);
-    Words(card.panel, look.name, {190, top, 900, 100}, look.title, 84, kWheat);
+    Words(card.panel, look.name, {190, top, 900, 100}, look.title, 84, menu_look::kWheat);
     Words(card.panel, "Line", {290, top + 100, 700, 44}, look.line, 28, {0.88f, 0.86f, 0.80f, 1});
     card.label = Words(card.panel, "Loading", {490, top + 150, 300, 44}, std::move(labelText), 26,
                        {1, 1, 1, 1});
-    card.bar = Picture(card.panel, "Rifle", {340, top + 200, 600, 30}, barSprite, {1, 1, 1, 1});
+    card.bar = Decoration(card.panel, "Rifle", {340, top + 200, 600, 30}, barSprite, {1, 1, 1, 1});
     card.bar->SetFillAmount(0);
     return card;
 }

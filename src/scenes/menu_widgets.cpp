@@ -19,6 +19,13 @@ GameObject* Backdrop(GameObject* parent, const char* name, engine::Rect rect, en
     return g;
 }
 
+engine::Image* Decoration(GameObject* parent, const char* name, engine::Rect rect,
+                          const char* sprite, engine::Color color) {
+    auto* image = Backdrop(parent, name, rect, color, sprite)->GetComponent<engine::Image>();
+    image->raycastTarget = false;
+    return image;
+}
+
 engine::Text* MenuLabel(GameObject* parent, const char* name, engine::Rect rect, std::string text,
                         int fontSize) {
     engine::Text* label = Label(parent, name, rect, std::move(text), fontSize);

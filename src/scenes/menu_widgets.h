@@ -27,6 +27,9 @@ inline constexpr engine::Rect kFullScreen{0, 0, 1280, 720};
 // while it is shown; its children are drawn over it. A null parent makes it a root.
 engine::GameObject* Backdrop(engine::GameObject* parent, const char* name, engine::Rect rect,
                              engine::Color color, const char* sprite);
+// A picture that takes no clicks: what lies under it can still be pressed.
+engine::Image* Decoration(engine::GameObject* parent, const char* name, engine::Rect rect,
+                          const char* sprite, engine::Color color);
 // A wheat caption that never takes a click.
 engine::Text* MenuLabel(engine::GameObject* parent, const char* name, engine::Rect rect,
                         std::string text, int fontSize = 26);

@@ -25,7 +25,6 @@ using engine::Rect;
 
 namespace {
 
-constexpr Color kWheat{0.96f, 0.87f, 0.65f, 1};
 constexpr Color kFigureInk{1, 1, 1, 1};
 constexpr Color kCaptionInk{0.95f, 0.85f, 0.55f, 1};
 
@@ -68,15 +67,6 @@ GameObject* OutcomeBanner(GameObject* canvas, const char* name, const char* titl
     return banner;
 }
 
-// A picture that takes no clicks.
-engine::Image* Decoration(GameObject* parent, const char* name, Rect rect, const char* sprite,
-                          Color color) {
-    GameObject* g = Backdrop(parent, name, rect, color, sprite);
-    auto* image = g->GetComponent<engine::Image>();
-    image->raycastTarget = false;
-    return image;
-}
-
 // An icon button: its picture at `icon`, its caption under it, the click area round both.
 engine::Button* IconButton(GameObject* parent, const char* name, Rect icon, const char* sprite,
                            const char* caption, std::function<void()> action) {
@@ -94,7 +84,7 @@ engine::Button* IconButton(GameObject* parent, const char* name, Rect icon, cons
                   28};
     text->text = caption;
     text->fontSize = icon.width > kIcon ? 20 : 17;
-    text->color = kWheat;
+    text->color = menu_look::kWheat;
     text->raycastTarget = false;
     return button;
 }
