@@ -300,12 +300,18 @@ std::size_t WebRequest::Pending() {
     return registry ? registry->Pending() : 0;
 }
 
-void WebRequest::FinishPending() { WebRegistry::Get().FinishAll(); }
+// A world that never made a request has nothing to finish: it gets no registry (nor curl's
+// set-up, nor the frame service) from being asked every frame.
+void WebRequest::FinishPending() {
+    if (WebRegistry* registry = WebRegistry::Find()) registry->FinishAll();
+}
 
 void WebRequest::WaitAll(double maxSeconds) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration<double>(std::max(0.0, maxSeconds));
-    WebRegistry& registry = WebRegistry::Get();
+    WebRegistry* found = WebRegistry::Find();
+    if (!found) return;
+    WebRegistry& registry = *found;
     registry.Poll();
     while (registry.Pending() > 0) {
         const auto left =
