@@ -6,6 +6,8 @@
 #include <limits>
 #include <string_view>
 
+#include "app/autoplay_skill.h"
+
 namespace app {
 namespace {
 
@@ -164,7 +166,7 @@ constexpr OptionInfo kOptions[] = {
     {"--autoplay-skill", "SKILL",
      "autoplay (implied) as a novice, average (the default) or expert player",
      [](Options& o, std::string_view value) -> std::optional<CliError> {
-         if (value != "novice" && value != "average" && value != "expert")
+         if (!ParseSkill(value))
              return Bad("--autoplay-skill needs novice, average or expert, got " + Quoted(value));
          o.autoplay = true;
          o.autoplaySkill = value;
