@@ -12,14 +12,6 @@
 namespace app {
 namespace {
 
-// The names from the root object down to `object`, joined with '/'.
-std::string NamePath(const engine::GameObject& object) {
-    std::string path = engine::Printable(object.name);
-    for (const engine::GameObject* up = object.parent(); up; up = up->parent())
-        path = engine::Printable(up->name) + "/" + path;
-    return path;
-}
-
 void AppendNumbers(std::string& out, std::initializer_list<float> values) {
     for (float value : values) {
         out += '\t';
@@ -58,7 +50,8 @@ std::string StateText() {
     }
     for (const engine::GameObject* object : engine::Engine::Objects()) {
         const engine::Transform& t = object->transform();
-        out += "object\t" + NamePath(*object) + (object->activeSelf() ? "\t1" : "\t0");
+        out +=
+            "object\t" + engine::Printable(object->Path()) + (object->activeSelf() ? "\t1" : "\t0");
         out += "\tp";
         AppendNumbers(out, {t.localPosition.x, t.localPosition.y, t.localPosition.z});
         out += "\tr";
