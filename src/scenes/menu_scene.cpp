@@ -141,7 +141,7 @@ public:
             if (!status[slot]) continue;
             status[slot]->text = game::GunOwned(static_cast<int>(slot))
                                      ? std::string("OWNED")
-                                     : game::PriceText(game::kGuns[slot].price);
+                                     : game::PriceText(game::GunPrice(static_cast<int>(slot)));
         }
         for (OneTimeOffer& offer : offers) {
             if (!offer.button || !offer.bought) continue;
